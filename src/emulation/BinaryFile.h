@@ -1,0 +1,37 @@
+// The one file class: every ROM and save-state access goes through it, and every failure
+// raises EBinaryFile with a message.
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace tessel {
+
+class EBinaryFile : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class TBinaryFile {
+  public:
+    TBinaryFile() = default;
+    ~TBinaryFile();
+    TBinaryFile(const TBinaryFile&) = delete;
+    TBinaryFile& operator=(const TBinaryFile&) = delete;
+
+    void OpenWrite(const std::string& name, bool overwrite);
+    void OpenRead(const std::string& name);
+    void Close();
+    void Write(const void* buffer, int32_t count);
+    int32_t Read(void* buffer, int32_t count);
+    void ReadExact(void* buffer, int32_t count);
+    uint32_t Size();
+    void Seek(int32_t position);
+    void Flush();
+    bool IsOpen() const { return handle_ >= 0; }
+
+  private:
+    int handle_ = -1;
+};
+
+} // namespace tessel

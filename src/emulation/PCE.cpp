@@ -1,0 +1,290 @@
+#include "emulation/PCE.h"
+
+#include "cpu/CPU.h"
+#include "emulation/BinaryFile.h"
+#include "emulation/Event.h"
+#include "emulation/LogUnit.h"
+#include "io/IO.h"
+#include "io/IO_Timer.h"
+#include "platform/Platform.h"
+#include "video/IO_Video.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tessel {
+
+namespace {
+std::atomic<bool> Initialised{false};
+std::atomic<bool> RomLoaded{false};
+std::atomic<bool> Paused{true};
+std::unique_ptr<TEvent> RunEvent;
+std::unique_ptr<TEvent> AckEvent;
+std::thread Worker;
+std::unique_ptr<uint8_t[]> RomImage;
+uint32_t RomBanks = 0;
+std::string RomFileName;
+int32_t LineCountdown = 0;
+int32_t TimerCountdown = 0;
+
+void RaiseWorkerPriority() {
+    // One step above normal where the system allows it; an unprivileged user keeps normal.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -1);
+}
+
+void WorkerBody() {
+    RaiseWorkerPriority();
+    // Paused is read before each acknowledgement: once acknowledged, the GUI thread may already
+    // ask for the next pause, which this worker must then see from the run loop and acknowledge.
+    bool wait = Paused;
+    AckEvent->SetEvent();
+    for (;;) {
+        if (wait) {
+            // Shut-down is seen only after waking, so its wake-up is always acknowledged.
+            RunEvent->WaitFor();
+            wait = Paused;
+            bool end = !Initialised;
+            AckEvent->SetEvent();
+            if (end) return;
+            continue;
+        }
+        if (PceRunCycles(RunLoopBudget) < 0) {
+            wait = true; // a break parks without acknowledging: nobody waits for it
+        } else if (Paused) {
+            AckEvent->SetEvent();
+            wait = true;
+        }
+    }
+}
+
+// A break and a pause request can meet in one slice. Whoever sets Paused first owns the stop:
+// if the GUI did, it is waiting for an acknowledgement, so the break must not park silently.
+bool ClaimBreak() {
+    bool expected = false;
+    return Paused.compare_exchange_strong(expected, true);
+}
+
+void ReportBreak() {
+    if (MessageTarget* target = Host().messages) target->Post(CpuStoppedMessage, 0, 0);
+}
+
+void StopWorker() {
+    Paused = true;
+    AckEvent->WaitFor();
+}
+
+void ReadRomImage(const std::string& fileName) {
+    TBinaryFile file;
+    file.OpenRead(fileName);
+    uint32_t size = file.Size();
+    uint32_t banks = size / BankSize;
+    RomImage.reset(new uint8_t[static_cast<size_t>(banks) * BankStride]());
+    file.Seek(static_cast<int32_t>(size % BankSize));
+    for (uint32_t i = 0; i < banks; ++i) file.Read(RomImage.get() + static_cast<size_t>(i) * BankStride, BankSize);
+    file.Close();
+    RomBanks = banks;
+}
+} // namespace
+
+void PceInit() {
+    if (Initialised) return;
+    Initialised = true;
+    Paused = true;
+    RomLoaded = false;
+    RunEvent = std::make_unique<TEvent>();
+    AckEvent = std::make_unique<TEvent>();
+    Worker = std::thread(WorkerBody);
+    AckEvent->WaitFor();
+    IoInstall();
+    RomFileName.clear();
+}
+
+void PceShutdown() {
+    if (!Initialised) return;
+    if (RomLoaded) PceUnloadRom();
+    IoShutdown();
+    Initialised = false;
+    RunEvent->SetEvent();
+    AckEvent->WaitFor();
+    Worker.join();
+    AckEvent.reset();
+    RunEvent.reset();
+}
+
+bool PceLoadRom(const std::string& fileName) {
+    if (!Initialised) return false;
+    if (RomLoaded) PceUnloadRom();
+    try {
+        ReadRomImage(fileName);
+    } catch (const std::exception& error) {
+        RomImage.reset();
+        RomBanks = 0;
+        LogFmt(RomLoadErrorLevel, "Unable to Load ROM: %s (%s)", fileName.c_str(), error.what());
+        return false;
+    }
+    CpuMapRom(RomImage.get(), RomBanks);
+    CpuReset();
+    RomLoaded = true;
+    LineCountdown = CyclesPerLine;
+    TimerCountdown = CyclesPerTimerTick;
+    RomFileName = fileName;
+    return true;
+}
+
+void PceUnloadRom() {
+    if (!Initialised || !RomLoaded) return;
+    if (!Paused) {
+        StopWorker();
+        IoReset();
+    }
+    RomImage.reset();
+    RomBanks = 0;
+    RomLoaded = false;
+    RomFileName.clear();
+}
+
+void PcePause() {
+    if (!Initialised || !RomLoaded) return;
+    if (Paused.exchange(true)) return; // already paused, or the processor broke first
+    AckEvent->WaitFor();
+    IoPause();
+}
+
+void PceResume() {
+    if (!Initialised || !RomLoaded || !Paused) return;
+    Paused = false;
+    IoResume();
+    RunEvent->SetEvent();
+    AckEvent->WaitFor();
+}
+
+void PceReset() {
+    if (!Initialised || !RomLoaded) return;
+    PcePause();
+    CpuReset();
+    IoReset();
+    PceResume();
+}
+
+bool PceIsInitialised() { return Initialised; }
+bool PceIsRomLoaded() { return RomLoaded; }
+bool PceIsPaused() { return Paused; }
+std::string PceRomFileName() { return RomFileName; }
+uint32_t PceRomBankCount() { return RomBanks; }
+
+int32_t PceRunCycles(int32_t budget) {
+    int32_t slice = Min32(Min32(budget, LineCountdown), TimerCountdown);
+    int32_t done = 0;
+    while (done < budget && !Paused.load(std::memory_order_relaxed)) {
+        int32_t before = CycleCounter;
+        int32_t result = CpuRun(slice);
+        int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(CycleCounter) - static_cast<uint32_t>(before));
+        done += elapsed;
+        if (result != 0) {
+            ReportBreak();
+            if (ClaimBreak()) {
+                IoPause();
+                done = -1;
+            }
+        }
+        LineCountdown -= elapsed;
+        while (LineCountdown <= 0) {
+            VdcLine();
+            LineCountdown += CyclesPerLine;
+        }
+        TimerCountdown -= elapsed;
+        while (TimerCountdown <= 0) {
+            TimerTick();
+            TimerCountdown += CyclesPerTimerTick;
+        }
+        if (done < 0) break;
+    }
+    return done;
+}
+
+int64_t PceRunHere(int64_t cycles, RunHereHook afterFrame, void* context) {
+    if (!Initialised || !RomLoaded || !Paused) return 0;
+    IoResume();
+    Paused = false; // the worker stays parked on RunEvent: nothing wakes it
+    int64_t done = 0;
+    int64_t nextFrame = CyclesPerFrame;
+    while (done < cycles) {
+        int64_t left = (afterFrame ? std::min(cycles, nextFrame) : cycles) - done;
+        int32_t result = PceRunCycles(static_cast<int32_t>(std::min<int64_t>(left, RunLoopBudget)));
+        if (result < 0) return -1;
+        done += result;
+        for (; afterFrame && done >= nextFrame; nextFrame += CyclesPerFrame) afterFrame(context);
+    }
+    Paused = true;
+    IoPause();
+    return done;
+}
+
+namespace {
+// Writes the whole state beside the slot file and renames it over the slot only when every
+// byte reached the disk, so that a failed save never destroys the previous good state.
+bool WriteStateFile(const std::string& fileName) {
+    std::string temporary = fileName + ".tmp";
+    bool written = false;
+    try {
+        TBinaryFile file;
+        file.OpenWrite(temporary, true);
+        file.Write("SFPCE03", 7);
+        written = CpuSaveState(file) && IoSaveState(file);
+        if (written) file.Flush();
+        file.Close();
+    } catch (const std::exception&) {
+        written = false;
+    }
+    if (written && std::rename(temporary.c_str(), fileName.c_str()) == 0) return true;
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+enum class LoadOutcome { Loaded, Rejected, Failed };
+
+LoadOutcome ReadStateFile(const std::string& fileName) {
+    TBinaryFile file;
+    try {
+        file.OpenRead(fileName);
+        char magic[7];
+        file.ReadExact(magic, 7);
+        if (std::memcmp(magic, "SFPCE03", 7) != 0) return LoadOutcome::Rejected;
+    } catch (const std::exception&) {
+        return LoadOutcome::Rejected;
+    }
+    try {
+        if (CpuLoadState(file) && IoLoadState(file)) return LoadOutcome::Loaded;
+    } catch (const std::exception&) {
+    }
+    return LoadOutcome::Failed;
+}
+} // namespace
+
+bool PceSaveState(const std::string& fileName) {
+    if (!Initialised || !RomLoaded) return false;
+    bool wasPaused = Paused;
+    PcePause();
+    bool saved = WriteStateFile(fileName);
+    if (!wasPaused) PceResume();
+    return saved;
+}
+
+bool PceLoadState(const std::string& fileName) {
+    if (!Initialised || !RomLoaded) return false;
+    bool wasPaused = Paused;
+    PcePause();
+    LoadOutcome outcome = ReadStateFile(fileName);
+    if (outcome == LoadOutcome::Failed) PceUnloadRom(); // part of the file's state may be in place
+    if (RomLoaded && !wasPaused) PceResume();
+    return outcome == LoadOutcome::Loaded;
+}
+
+} // namespace tessel

@@ -1,0 +1,43 @@
+// The emulation controller: the one machine's life cycle, its worker thread and run loop,
+// ROM loading and the save-state file. Every operation but PceRunCycles runs on the GUI thread.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace tessel {
+
+constexpr int32_t CyclesPerLine = 453;
+constexpr int32_t CyclesPerTimerTick = 1024;
+constexpr int32_t RunLoopBudget = 7160000;
+constexpr int32_t CyclesPerFrame = 263 * CyclesPerLine; // 119139
+constexpr int32_t BankSize = 8192;
+constexpr int32_t BankStride = 8200;
+constexpr int32_t RomLoadErrorLevel = 999999;
+constexpr int32_t StateFileSize = 83985;
+
+void PceInit();
+void PceShutdown();
+bool PceLoadRom(const std::string& fileName);
+void PceUnloadRom();
+void PcePause();
+void PceResume();
+void PceReset();
+bool PceSaveState(const std::string& fileName);
+bool PceLoadState(const std::string& fileName);
+bool PceIsInitialised();
+bool PceIsRomLoaded();
+bool PceIsPaused();
+std::string PceRomFileName();
+uint32_t PceRomBankCount();
+
+// The run loop (worker thread): cycles run, or -1 when the processor broke.
+int32_t PceRunCycles(int32_t budget);
+
+// Runs the loaded, paused machine for `cycles` cycles on the calling thread while the worker
+// stays parked (the headless runner and tests), and leaves it paused. `afterFrame`, when given,
+// is called after every CyclesPerFrame cycles. Returns the cycles run, or -1 when the
+// processor broke (the machine is then Broken).
+using RunHereHook = void (*)(void* context);
+int64_t PceRunHere(int64_t cycles, RunHereHook afterFrame = nullptr, void* context = nullptr);
+
+} // namespace tessel

@@ -1,0 +1,117 @@
+#include "io/IO.h"
+
+#include "emulation/BinaryFile.h"
+#include "io/IO_Arcade.h"
+#include "io/IO_CDROM.h"
+#include "io/IO_IRQ.h"
+#include "io/IO_Joystick.h"
+#include "io/IO_Timer.h"
+#include "sound/IO_Sound.h"
+#include "video/IO_Palette.h"
+#include "video/IO_Video.h"
+
+#include <cstring>
+
+namespace tessel {
+
+IoPageTables IoPage;
+uint32_t UnclaimedReads = 0;
+uint32_t UnclaimedWrites = 0;
+
+std::vector<IoRoutine> ShutdownList;
+std::vector<IoRoutine> PauseList;
+std::vector<IoRoutine> ResumeList;
+std::vector<IoRoutine> ResetList;
+std::vector<StateRoutine> StateList;
+
+namespace {
+bool IoInstalled = false;
+bool IoPaused = false;
+
+// Install order fixes the order of the state blocks in a save-state file.
+constexpr IoRoutine DeviceTable[] = {PaletteInstall, TimerInstall, IrqInstall,   ArcadeInstall,
+                                     CdInstall,      VdcInstall,   SoundInstall, JoypadInstall};
+
+void RunAll(const std::vector<IoRoutine>& list) {
+    for (IoRoutine routine : list) routine();
+}
+
+void ClearLists() {
+    ShutdownList.clear();
+    PauseList.clear();
+    ResumeList.clear();
+    ResetList.clear();
+    StateList.clear();
+}
+} // namespace
+
+uint8_t UnclaimedRead() {
+    ++UnclaimedReads;
+    return 0xFF;
+}
+
+void UnclaimedWrite(uint8_t) { ++UnclaimedWrites; }
+
+void AddStatePair(StateRoutine load, StateRoutine save) {
+    StateList.push_back(load);
+    StateList.push_back(save);
+}
+
+void IoInstall() {
+    if (IoInstalled) {
+        IoReset();
+        return;
+    }
+    for (int i = 0; i < IoPageSize; ++i) {
+        IoPage.read[i] = UnclaimedRead;
+        IoPage.write[i] = UnclaimedWrite;
+    }
+    ClearLists();
+    for (IoRoutine install : DeviceTable) install();
+    IoInstalled = true;
+    IoPaused = false;
+    UnclaimedReads = 0;
+    UnclaimedWrites = 0;
+}
+
+void IoShutdown() {
+    if (!IoInstalled) return;
+    RunAll(ShutdownList);
+    ClearLists();
+    IoInstalled = false;
+}
+
+void IoPause() {
+    if (IoPaused) return;
+    RunAll(PauseList);
+    IoPaused = true;
+}
+
+void IoResume() {
+    if (!IoPaused) return;
+    RunAll(ResumeList);
+    IoPaused = false;
+}
+
+void IoReset() { RunAll(ResetList); }
+
+bool IoSaveState(TBinaryFile& file) {
+    file.Write("SFIO", 4);
+    for (size_t i = 1; i < StateList.size(); i += 2)
+        if (!StateList[i](file)) return false;
+    return true;
+}
+
+bool IoLoadState(TBinaryFile& file) {
+    char tag[4];
+    file.ReadExact(tag, 4);
+    if (std::memcmp(tag, "SFIO", 4) != 0) return false;
+    for (size_t i = 0; i < StateList.size(); i += 2)
+        if (!StateList[i](file)) return false;
+    return true;
+}
+
+bool IoIsInstalled() { return IoInstalled; }
+bool IoIsPaused() { return IoPaused; }
+
+} // namespace tessel

@@ -1,0 +1,51 @@
+// The hardware page: one read and one write handler per I/O address $0000-$1FFF, and the
+// registry of devices with their shut-down, pause, resume, reset and state routines.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace tessel {
+
+class TBinaryFile;
+
+using IoReadHandler = uint8_t (*)();
+using IoWriteHandler = void (*)(uint8_t);
+using IoRoutine = void (*)();
+using StateRoutine = bool (*)(TBinaryFile&);
+
+constexpr int IoPageSize = 8192;
+struct IoPageTables {
+    IoReadHandler read[IoPageSize];
+    IoWriteHandler write[IoPageSize];
+};
+extern IoPageTables IoPage;
+
+extern uint32_t UnclaimedReads;
+extern uint32_t UnclaimedWrites;
+
+extern std::vector<IoRoutine> ShutdownList;
+extern std::vector<IoRoutine> PauseList;
+extern std::vector<IoRoutine> ResumeList;
+extern std::vector<IoRoutine> ResetList;
+extern std::vector<StateRoutine> StateList; // load at even positions, save at odd
+
+uint8_t UnclaimedRead();
+void UnclaimedWrite(uint8_t value);
+
+// Used by the devices' install routines.
+void AddStatePair(StateRoutine load, StateRoutine save);
+
+void IoInstall();
+void IoShutdown();
+void IoPause();
+void IoResume();
+void IoReset();
+bool IoSaveState(TBinaryFile& file);
+bool IoLoadState(TBinaryFile& file);
+bool IoIsInstalled();
+bool IoIsPaused();
+
+// The smaller of two signed integers (the second when it is less than the first).
+inline int32_t Min32(int32_t a, int32_t b) { return b < a ? b : a; }
+
+} // namespace tessel

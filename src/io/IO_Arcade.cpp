@@ -1,0 +1,5 @@
+#include "io/IO_Arcade.h"
+
+namespace tessel {
+void ArcadeInstall() {}
+} // namespace tessel

@@ -1,0 +1,6 @@
+// Arcade (placeholder until the device lands).
+#pragma once
+
+namespace tessel {
+void ArcadeInstall();
+} // namespace tessel

@@ -1,0 +1,5 @@
+#include "io/IO_CDROM.h"
+
+namespace tessel {
+void CdInstall() {}
+} // namespace tessel

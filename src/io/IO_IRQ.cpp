@@ -1,0 +1,5 @@
+#include "io/IO_IRQ.h"
+
+namespace tessel {
+void IrqInstall() {}
+} // namespace tessel

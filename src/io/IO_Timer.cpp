@@ -1,0 +1,6 @@
+#include "io/IO_Timer.h"
+
+namespace tessel {
+void TimerInstall() {}
+void TimerTick() {}
+} // namespace tessel

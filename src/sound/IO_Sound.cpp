@@ -1,0 +1,5 @@
+#include "sound/IO_Sound.h"
+
+namespace tessel {
+void SoundInstall() {}
+} // namespace tessel

@@ -1,0 +1,68 @@
+#include "support/Machine.h"
+
+#include "Screenshot.h"
+#include "emulation/PCE.h"
+#include "video/IO_Palette.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace tessel::test {
+
+std::string RomPath(const std::string& name) { return std::string(TESSEL_ROM_DIR) + "/" + name + ".pce"; }
+std::string SourcePath(const std::string& relative) { return std::string(TESSEL_SOURCE_DIR) + "/" + relative; }
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessel-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    dir_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+std::string TempDir::Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    std::string path = Path(name);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TestMachine::TestMachine(SoundDevice* sound) {
+    Platform& host = Host();
+    host.clock = &clock;
+    host.display = &surface;
+    host.input = &input;
+    host.sound = sound;
+    BuildColourTable(SurfaceRedMask, SurfaceGreenMask, SurfaceBlueMask);
+    PceInit();
+}
+
+TestMachine::~TestMachine() {
+    PceShutdown();
+    Host() = Platform{&SystemClock()};
+}
+
+bool TestMachine::LoadFile(const std::string& path) { return PceLoadRom(path); }
+
+int64_t TestMachine::RunFrames(int frames) { return PceRunHere(int64_t{frames} * CyclesPerFrame); }
+int64_t TestMachine::RunCycles(int64_t cycles) { return PceRunHere(cycles); }
+
+std::string TestMachine::FrameHash() const {
+    return HashText(SurfaceHash(surface.Presented().data(), SurfaceWidth, SurfaceHeight));
+}
+
+bool TestMachine::Screenshot(const std::string& path) const {
+    return WritePng(path, surface.Presented().data(), SurfaceWidth, SurfaceHeight);
+}
+
+} // namespace tessel::test

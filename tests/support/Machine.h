@@ -1,0 +1,57 @@
+// A whole machine on the headless platform, for tests: virtual clock, memory surface, no sound
+// unless one is given, scripted input. Only one exists at a time (the machine is global).
+#pragma once
+#include "platform/Platform.h"
+#include "platform/headless/MemorySurface.h"
+#include "platform/headless/ScriptedInput.h"
+#include "platform/headless/VirtualClock.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessel::test {
+
+// Path of a test program built from tests/roms/NAME.s.
+std::string RomPath(const std::string& name);
+// Path of a file in the source tree.
+std::string SourcePath(const std::string& relative);
+
+// A file in a fresh scratch directory, removed with the object.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
+    const std::string& Dir() const { return dir_; }
+
+  private:
+    std::string dir_;
+};
+
+std::vector<uint8_t> ReadFile(const std::string& path);
+
+class TestMachine {
+  public:
+    explicit TestMachine(SoundDevice* sound = nullptr);
+    ~TestMachine();
+    TestMachine(const TestMachine&) = delete;
+    TestMachine& operator=(const TestMachine&) = delete;
+
+    bool Load(const std::string& romName) { return LoadFile(RomPath(romName)); }
+    bool LoadFile(const std::string& path);
+    // Run on the test's thread with the worker parked; -1 when the processor broke.
+    int64_t RunFrames(int frames);
+    int64_t RunCycles(int64_t cycles);
+    std::string FrameHash() const;
+    bool Screenshot(const std::string& path) const;
+
+    MemorySurface surface;
+    VirtualClock clock;
+    ScriptedInput input;
+};
+
+} // namespace tessel::test

@@ -1,0 +1,147 @@
+// tessel-headless: the emulator without a window, for tests, benchmarks, screenshots and
+// checking a ROM from a terminal.
+#include "Screenshot.h"
+#include "emulation/PCE.h"
+#include "platform/Platform.h"
+#include "platform/headless/MemorySurface.h"
+#include "platform/headless/ScriptedInput.h"
+#include "platform/headless/VirtualClock.h"
+#include "platform/headless/WavSound.h"
+#include "video/IO_Palette.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace tessel;
+
+struct Options {
+    std::string rom;
+    long frames = 60;
+    std::string screenshot, wav, loadState, saveState, input;
+    bool hash = false;
+    bool unthrottled = false;
+    int soundFormat = 10; // 44100 x 16 x 1
+};
+
+void Usage() {
+    std::fprintf(stderr, "usage: tessel-headless ROM [--frames N] [--screenshot out.png] [--hash] [--wav out.wav]\n"
+                         "       [--sound-format 0-11] [--load-state F] [--save-state F] [--input SCRIPT]\n"
+                         "       [--unthrottled]\n");
+}
+
+bool ParseNumber(const char* text, long low, long high, long& value) {
+    char* end = nullptr;
+    value = std::strtol(text, &end, 10);
+    return end != text && *end == 0 && value >= low && value <= high;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto next = [&](std::string& into) {
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+        long number = 0;
+        std::string text;
+        if (arg == "--frames") {
+            if (!next(text) || !ParseNumber(text.c_str(), 0, 100000000, options.frames)) return false;
+        } else if (arg == "--sound-format") {
+            if (!next(text) || !ParseNumber(text.c_str(), 0, 11, number)) return false;
+            options.soundFormat = static_cast<int>(number);
+        } else if (arg == "--screenshot") {
+            if (!next(options.screenshot)) return false;
+        } else if (arg == "--wav") {
+            if (!next(options.wav)) return false;
+        } else if (arg == "--load-state") {
+            if (!next(options.loadState)) return false;
+        } else if (arg == "--save-state") {
+            if (!next(options.saveState)) return false;
+        } else if (arg == "--input") {
+            if (!next(options.input)) return false;
+        } else if (arg == "--hash") {
+            options.hash = true;
+        } else if (arg == "--unthrottled") {
+            options.unthrottled = true;
+        } else if (!arg.empty() && arg[0] != '-' && options.rom.empty()) {
+            options.rom = arg;
+        } else {
+            return false;
+        }
+    }
+    return !options.rom.empty();
+}
+
+void AdvanceSound(void* device) { static_cast<WavSoundDevice*>(device)->Advance(CyclesPerFrame); }
+
+int Run(const Options& options) {
+    VirtualClock clock;
+    MemorySurface surface;
+    ScriptedInput input;
+    std::unique_ptr<WavSoundDevice> sound;
+    if (!options.input.empty()) {
+        std::string error;
+        if (!input.Load(options.input, error)) {
+            std::fprintf(stderr, "tessel-headless: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    if (!options.wav.empty()) sound = std::make_unique<WavSoundDevice>(options.soundFormat);
+    Platform& host = Host();
+    host.clock = &clock;
+    host.display = &surface;
+    host.input = &input;
+    host.sound = sound.get();
+    BuildColourTable(SurfaceRedMask, SurfaceGreenMask, SurfaceBlueMask);
+
+    PceInit();
+    int status = 0;
+    auto fail = [&](const char* what) {
+        std::fprintf(stderr, "tessel-headless: %s\n", what);
+        status = 1;
+    };
+    if (!PceLoadRom(options.rom)) {
+        PceShutdown();
+        return 1; // the log has said why
+    }
+    if (!options.loadState.empty() && !PceLoadState(options.loadState)) fail("Could not load state");
+    if (status == 0) {
+        auto start = std::chrono::steady_clock::now();
+        int64_t ran = PceRunHere(int64_t{options.frames} * CyclesPerFrame, sound ? AdvanceSound : nullptr,
+                                 sound.get());
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (ran < 0) fail("CPU Broken. Paused");
+        else std::printf("cycles: %lld\n", static_cast<long long>(ran));
+        if (options.unthrottled && seconds > 0) {
+            double fps = static_cast<double>(options.frames) / seconds;
+            std::printf("fps: %.1f (%.1fx real time)\n", fps, fps / 60.0);
+        }
+        const uint16_t* pixels = surface.Presented().data();
+        if (!options.screenshot.empty() && !WritePng(options.screenshot, pixels, SurfaceWidth, SurfaceHeight))
+            fail("cannot write the screenshot");
+        if (options.hash) std::printf("hash: %s\n", HashText(SurfaceHash(pixels, SurfaceWidth, SurfaceHeight)).c_str());
+        if (!options.saveState.empty() && !PceSaveState(options.saveState)) fail("Could not save state");
+        if (sound && !sound->Save(options.wav)) fail("cannot write the sound file");
+    }
+    PceShutdown();
+    host = Platform{&SystemClock()};
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        Usage();
+        return 2;
+    }
+    return Run(options);
+}
