@@ -1,8 +1,19 @@
-// Colour encoder (placeholder until the device lands).
+// The colour encoder: 512 palette entries of 9-bit colour, kept converted to display pixels.
 #pragma once
 #include <cstdint>
 
 namespace tessel {
+
+class TBinaryFile;
+
+// Entry n converted to the display surface's pixel format. Slots 0, 16, ..., 240 all hold
+// entry 0 (the backdrop); sprite colour-0 slots stay 0.
+extern uint16_t DisplayColourTable[512];
+
 void PaletteInstall();
+void PaletteReset();
+bool PaletteSaveState(TBinaryFile& file);
+bool PaletteLoadState(TBinaryFile& file);
 void BuildColourTable(uint32_t redMask, uint32_t greenMask, uint32_t blueMask);
+
 } // namespace tessel

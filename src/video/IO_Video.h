@@ -1,7 +1,81 @@
-// Video controller (placeholder until the device lands).
+// The video display controller as the processor sees it: four ports, twenty registers, VRAM,
+// the status byte, the VRAM copy and the sprite DMA; and its line clock VdcLine.
 #pragma once
+#include <bit>
+#include <cstdint>
 
 namespace tessel {
+
+class TBinaryFile;
+
+static_assert(std::endian::native == std::endian::little, "the state record is stored as it lies in memory");
+
+// Register numbers.
+enum VdcRegister : int {
+    MAWR = 0, MARR = 1, VWR = 2, CR = 5, RCR = 6, BXR = 7, BYR = 8, MWR = 9, HSR = 10, HDR = 11,
+    VPR = 12, VDW = 13, VCR = 14, DCR = 15, SOUR = 16, DESR = 17, LENR = 18, SATB = 19,
+};
+constexpr int VdcRegisterCount = 20;
+
+// Status byte bits.
+constexpr uint8_t StatusCollision = 0x01, StatusRaster = 0x04, StatusSpriteDmaEnd = 0x08,
+                  StatusVramCopyEnd = 0x10, StatusVerticalBlank = 0x20;
+
+// The controller's state record; its bytes are the 662-byte state block, field by field.
+#pragma pack(push, 1)
+struct VdcState {
+    uint8_t Status;
+    uint8_t WriteLatch;
+    int32_t VramIncrement;
+    int32_t SelectedRegister;
+    uint16_t Registers[VdcRegisterCount];
+    uint16_t SpriteTable[64][4]; // words Y, X, pattern, attributes
+    int32_t BatColumnMask;       // width - 1
+    int32_t BatRowBaseMask;      // NOT (width - 1)
+    int32_t BatRowMask;          // height - 1
+    int32_t BatWidthLog2;
+    int32_t TilesPerLine;
+    int32_t DisplayWidth;
+    int32_t VdwLines; // (VDW AND $1FF) + 1 at the last VDW high-byte write; nothing reads it
+    int32_t SpriteDmaEndLine;
+    int32_t NextDrawLine;
+    int32_t FirstDrawnLine;
+    int32_t LastDrawnLine;
+    int32_t DisplayEndLine;
+    uint8_t DeferredVblank;
+    uint8_t ScrollChanged;
+    uint8_t SpriteDmaPending;
+    int32_t ByrReferenceLine;
+    int32_t SavedByrReferenceLine;
+    int32_t SavedBxr;
+    int32_t SavedByr;
+    int32_t CurrentLine;
+    int32_t FrameCounter;
+    int32_t Reserved637; // 0 after reset; nothing else writes or reads it
+    uint32_t FpsTick;
+    int32_t FpsFrames;
+    int32_t BatWidth;
+    int32_t BatHeight; // nothing reads it
+    int32_t Fps;
+    uint8_t FrameSkip;
+};
+#pragma pack(pop)
+static_assert(sizeof(VdcState) == 662);
+static_assert(offsetof(VdcState, BatColumnMask) == 562 && offsetof(VdcState, DeferredVblank) == 610 &&
+              offsetof(VdcState, ByrReferenceLine) == 613 && offsetof(VdcState, FpsTick) == 641 &&
+              offsetof(VdcState, FrameSkip) == 661);
+
+constexpr int VramWords = 32768;
+extern VdcState Vdc;
+extern uint16_t Vram[VramWords];
+extern uint8_t TileDirty[2048];  // 255: the tile's cached pixels may be stale
+extern uint8_t SpriteDirty[512]; // 255: the pattern's cached pixels may be stale
+
 void VdcInstall();
+void VdcReset();
+bool VdcSaveState(TBinaryFile& file);
+bool VdcLoadState(TBinaryFile& file);
+void SetDisplayHeight(int32_t lines);
 void VdcLine();
+
 } // namespace tessel
