@@ -2,6 +2,7 @@
 // the status byte, the VRAM copy and the sprite DMA; and its line clock VdcLine.
 #pragma once
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace tessel {
