@@ -1,0 +1,182 @@
+// The controller's life cycle and its handshake with the worker thread. These tests also run
+// under ThreadSanitizer.
+#include "cpu/CPU.h"
+#include "emulation/PCE.h"
+#include "platform/Platform.h"
+#include "support/Machine.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace tessel {
+namespace {
+
+std::vector<std::string> Boxes;
+void RecordBox(const std::string&, const std::string& text) { Boxes.push_back(text); }
+
+class CountingTarget final : public MessageTarget {
+  public:
+    void Post(uint32_t message, uint32_t, uint32_t) override {
+        if (message == CpuStoppedMessage) ++stopped;
+    }
+    std::atomic<int> stopped{0};
+};
+
+// One bank whose reset vector points at $E000: `fill` everywhere else.
+std::vector<uint8_t> Image(uint8_t fill, size_t banks = 1) {
+    std::vector<uint8_t> image(banks * 8192, fill);
+    image[0x1FFE] = 0x00;
+    image[0x1FFF] = 0xE0;
+    return image;
+}
+// BRA to itself at $E000: runs forever without touching anything.
+std::vector<uint8_t> LoopImage() {
+    auto image = Image(0xEA);
+    image[0] = 0x80;
+    image[1] = 0xFE;
+    return image;
+}
+
+class Controller : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Boxes.clear();
+        Host().messageBox = RecordBox;
+        Host().messages = &target;
+    }
+    void TearDown() override { Host().messages = nullptr; }
+
+    test::TempDir dir;
+    CountingTarget target;
+};
+
+TEST_F(Controller, HeaderBeforeTheBanksIsSkipped) {
+    test::TestMachine machine;
+    std::vector<uint8_t> file(512, 0x55);
+    for (int bank = 0; bank < 32; ++bank) file.insert(file.end(), 8192, static_cast<uint8_t>(bank));
+    ASSERT_TRUE(machine.LoadFile(dir.Write("headered.pce", file)));
+    EXPECT_EQ(PceRomBankCount(), 32u);
+    EXPECT_TRUE(PceIsPaused()); // loading does not resume
+}
+
+TEST_F(Controller, RomFilesOfAnySizeLoadOrLogAnError) {
+    test::TestMachine machine;
+    struct Case {
+        size_t size;
+        uint32_t banks;
+    };
+    for (Case c : {Case{0, 0}, Case{1, 0}, Case{8191, 0}, Case{8192, 1}, Case{8193, 1}, Case{5u << 20, 640}}) {
+        std::string path = dir.Write("rom" + std::to_string(c.size), std::vector<uint8_t>(c.size, 0xEA));
+        EXPECT_TRUE(machine.LoadFile(path)) << c.size;
+        EXPECT_EQ(PceRomBankCount(), c.banks) << c.size;
+        EXPECT_GE(machine.RunFrames(2), 0) << c.size;
+    }
+    EXPECT_TRUE(Boxes.empty());
+
+    EXPECT_FALSE(machine.LoadFile(dir.Dir()));
+    EXPECT_FALSE(PceIsRomLoaded());
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0], "Unable to Load ROM: " + dir.Dir() + " (Cannot Open File for Reading: " + dir.Dir() + ")");
+}
+
+TEST_F(Controller, UnreadableFileIsLogged) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions say";
+    test::TestMachine machine;
+    std::string path = dir.Write("locked.pce", Image(0xEA));
+    chmod(path.c_str(), 0);
+    EXPECT_FALSE(machine.LoadFile(path));
+    EXPECT_EQ(Boxes.size(), 1u);
+}
+
+TEST_F(Controller, MissingFileNamesItTwiceAndTheOldRomIsGone) {
+    test::TestMachine machine;
+    ASSERT_TRUE(machine.LoadFile(dir.Write("good.pce", LoopImage())));
+    std::string missing = dir.Path("missing.pce");
+    EXPECT_FALSE(machine.LoadFile(missing));
+    EXPECT_FALSE(PceIsRomLoaded());
+    EXPECT_EQ(PceRomFileName(), "");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0], "Unable to Load ROM: " + missing + " (Cannot Open File for Reading: " + missing + ")");
+}
+
+TEST_F(Controller, PauseResumeAndResetFollowTheHandshake) {
+    test::TestMachine machine;
+    PcePause(); // no ROM: nothing happens
+    ASSERT_TRUE(machine.LoadFile(dir.Write("loop.pce", LoopImage())));
+    PceResume();
+    EXPECT_FALSE(PceIsPaused());
+    PceResume(); // already running: nothing
+    PcePause();
+    PcePause(); // the second call must not wait for an acknowledgement
+    EXPECT_TRUE(PceIsPaused());
+    PceReset(); // a reset of a paused machine leaves it running
+    EXPECT_FALSE(PceIsPaused());
+    // Loading while running stops the machine and leaves the new image paused.
+    ASSERT_TRUE(machine.LoadFile(dir.Write("loop2.pce", LoopImage())));
+    EXPECT_TRUE(PceIsPaused());
+    EXPECT_EQ(PceRomFileName(), dir.Path("loop2.pce"));
+    PceResume();
+}
+
+TEST_F(Controller, ShutdownEndsARunningWorker) {
+    {
+        test::TestMachine machine;
+        ASSERT_TRUE(machine.LoadFile(dir.Write("loop.pce", LoopImage())));
+        PceResume();
+    }
+    EXPECT_FALSE(PceIsInitialised());
+    EXPECT_FALSE(PceIsRomLoaded());
+    PceShutdown(); // without PceInit: nothing
+}
+
+TEST_F(Controller, ElapsedCyclesSurviveTheCounterWrap) {
+    test::TestMachine machine;
+    ASSERT_TRUE(machine.LoadFile(dir.Write("loop.pce", LoopImage())));
+    CycleCounter = INT32_MAX - 100;
+    int64_t ran = machine.RunCycles(100000);
+    EXPECT_GE(ran, 100000);
+    // A run-loop call may overrun by its last slice (at most one line) plus one instruction.
+    EXPECT_LT(ran, 100000 + 453 + 8);
+    EXPECT_EQ(static_cast<uint32_t>(CycleCounter) - static_cast<uint32_t>(INT32_MAX - 100), static_cast<uint32_t>(ran));
+}
+
+// A program of undefined opcodes breaks at every instruction, so pause requests meet breaks in
+// the same slice over and over: neither side may wait for the other forever.
+TEST_F(Controller, PauseRequestsMeetingBreaksNeverHang) {
+    test::TestMachine machine;
+    ASSERT_TRUE(machine.LoadFile(dir.Write("break.pce", Image(0x33))));
+    for (int i = 0; i < 2000; ++i) {
+        PceResume();
+        if (i % 3) std::this_thread::yield();
+        PcePause();
+        ASSERT_TRUE(PceIsPaused());
+        if (i % 500 == 499) PceReset(); // keep the program counter inside the opcodes
+        PcePause();
+    }
+    EXPECT_GT(target.stopped.load(), 0);
+}
+
+TEST_F(Controller, BreakStopsTheMachineAndIsReported) {
+    test::TestMachine machine;
+    ASSERT_TRUE(machine.LoadFile(dir.Write("break.pce", Image(0x33))));
+    PceResume();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (target.stopped.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_EQ(target.stopped.load(), 1);
+    EXPECT_TRUE(PceIsPaused());
+    EXPECT_EQ(LastBadOpcode, 0x33u);
+    PceResume(); // restarts at once at the next byte, which breaks again
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (target.stopped.load() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_EQ(target.stopped.load(), 2);
+}
+
+} // namespace
+} // namespace tessel

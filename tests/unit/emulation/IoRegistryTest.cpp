@@ -1,0 +1,75 @@
+#include "emulation/BinaryFile.h"
+#include "io/IO.h"
+#include "support/Machine.h"
+
+#include <gtest/gtest.h>
+
+namespace tessel {
+namespace {
+
+int Calls = 0;
+void Count() { ++Calls; }
+bool LoadMustNotRun(TBinaryFile&) {
+    ADD_FAILURE() << "load routine called";
+    return false;
+}
+
+class IoRegistry : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        IoInstall();
+        Calls = 0;
+    }
+    void TearDown() override { IoShutdown(); }
+};
+
+TEST_F(IoRegistry, UnclaimedAccessesAreCountedAndReadFF) {
+    uint32_t reads = UnclaimedReads, writes = UnclaimedWrites;
+    for (int address : {0x1FFF, 0x0004, 0x0401, 0x1001, 0x1800})
+        EXPECT_EQ(IoPage.read[address](), 0xFF) << address;
+    IoPage.write[0x0001](0x12);
+    EXPECT_EQ(UnclaimedReads - reads, 5u);
+    EXPECT_EQ(UnclaimedWrites - writes, 1u);
+}
+
+TEST_F(IoRegistry, PauseAndResumeRunTheirListsOnlyOnTheWayInAndOut) {
+    PauseList.push_back(Count);
+    ResumeList.push_back(Count);
+    IoResume(); // not paused: nothing runs
+    EXPECT_EQ(Calls, 0);
+    IoPause();
+    IoPause();
+    EXPECT_EQ(Calls, 1);
+    IoReset(); // a reset does not unpause
+    EXPECT_TRUE(IoIsPaused());
+    IoResume();
+    IoResume();
+    EXPECT_EQ(Calls, 2);
+}
+
+TEST_F(IoRegistry, StateTagsFrameTheDeviceBlocks) {
+    test::TempDir dir;
+    StateList.clear();
+    TBinaryFile file;
+    file.OpenWrite(dir.Path("state"), true);
+    EXPECT_TRUE(IoSaveState(file));
+    file.Close();
+    auto bytes = test::ReadFile(dir.Path("state"));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "SFIO");
+
+    AddStatePair(LoadMustNotRun, nullptr);
+    dir.Write("bad", {'S', 'F', 'I', 'X'});
+    file.OpenRead(dir.Path("bad"));
+    EXPECT_FALSE(IoLoadState(file));
+}
+
+TEST_F(IoRegistry, SecondInstallOnlyResets) {
+    ResetList.push_back(Count);
+    size_t states = StateList.size();
+    IoInstall();
+    EXPECT_EQ(Calls, 1);
+    EXPECT_EQ(StateList.size(), states);
+}
+
+} // namespace
+} // namespace tessel
