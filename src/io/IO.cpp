@@ -57,6 +57,24 @@ void AddStatePair(StateRoutine load, StateRoutine save) {
     StateList.push_back(save);
 }
 
+bool SaveBlock(TBinaryFile& file, const void* block, int32_t size) {
+    try {
+        file.Write(block, size);
+        return true;
+    } catch (const EBinaryFile&) {
+        return false;
+    }
+}
+
+bool LoadBlock(TBinaryFile& file, void* block, int32_t size) {
+    try {
+        file.ReadExact(block, size);
+        return true;
+    } catch (const EBinaryFile&) {
+        return false;
+    }
+}
+
 void IoInstall() {
     if (IoInstalled) {
         IoReset();

@@ -35,6 +35,10 @@ void UnclaimedWrite(uint8_t value);
 // Used by the devices' install routines.
 void AddStatePair(StateRoutine load, StateRoutine save);
 
+// A device's raw state block written or read whole: false when the file raised an error.
+bool SaveBlock(TBinaryFile& file, const void* block, int32_t size);
+bool LoadBlock(TBinaryFile& file, void* block, int32_t size);
+
 void IoInstall();
 void IoShutdown();
 void IoPause();
