@@ -1,4 +1,5 @@
-// Arcade (placeholder until the device lands).
+// The arcade card port of a console without the card: it keeps its place in the device table
+// but claims no address, so probes read 255 like any unclaimed address.
 #pragma once
 
 namespace tessel {

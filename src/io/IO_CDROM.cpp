@@ -1,5 +1,38 @@
 #include "io/IO_CDROM.h"
 
+#include "io/IO.h"
+
 namespace tessel {
-void CdInstall() {}
+
+CdState Cd;
+
+namespace {
+uint8_t ReadPort() {
+    Cd.CdLatch = 0;
+    return Cd.CdLatch;
+}
+void WritePort(uint8_t) {
+    Cd.CdLatch = 1;
+}
+} // namespace
+
+void CdInstall() {
+    IoPage.read[0x1803] = ReadPort;
+    IoPage.write[0x1807] = WritePort;
+    ResetList.push_back(CdReset);
+    AddStatePair(CdLoadState, CdSaveState);
+    CdReset();
+}
+
+void CdReset() {
+    Cd.CdLatch = 0;
+}
+
+bool CdSaveState(TBinaryFile& file) {
+    return SaveBlock(file, &Cd, sizeof Cd);
+}
+bool CdLoadState(TBinaryFile& file) {
+    return LoadBlock(file, &Cd, sizeof Cd);
+}
+
 } // namespace tessel

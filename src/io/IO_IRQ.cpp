@@ -1,6 +1,53 @@
 #include "io/IO_IRQ.h"
 
+#include "cpu/CPU.h"
+#include "io/IO.h"
+
 namespace tessel {
+
 uint8_t IrqMask = 0;
-void IrqInstall() {}
+
+namespace {
+uint8_t ReadMask() {
+    return IrqMask;
+}
+void WriteMask(uint8_t value) {
+    IrqMask = value;
+}
+
+// Reading takes every pending request away.
+uint8_t ReadStatus() {
+    uint8_t status = IrqStatus;
+    IrqStatus = 0;
+    return status;
+}
+
+// Acknowledges the timer only (the video request stays) and sets the bits 3-7 given.
+void WriteStatus(uint8_t value) {
+    IrqStatus = (IrqStatus & 0xFB) | (value & 0xF8);
+}
+} // namespace
+
+void IrqInstall() {
+    IoPage.read[0x1402] = ReadMask;
+    IoPage.write[0x1402] = WriteMask;
+    IoPage.read[0x1403] = ReadStatus;
+    IoPage.write[0x1403] = WriteStatus;
+    ResetList.push_back(IrqReset);
+    AddStatePair(IrqLoadState, IrqSaveState);
+    IrqReset();
+}
+
+// IrqStatus is the processor's: its own reset clears it.
+void IrqReset() {
+    IrqMask = 0;
+}
+
+bool IrqSaveState(TBinaryFile& file) {
+    return SaveBlock(file, &IrqMask, sizeof IrqMask);
+}
+bool IrqLoadState(TBinaryFile& file) {
+    return LoadBlock(file, &IrqMask, sizeof IrqMask);
+}
+
 } // namespace tessel

@@ -1,9 +1,92 @@
 #include "io/IO_Joystick.h"
 
+#include "io/IO.h"
+#include "platform/Platform.h"
+
 namespace tessel {
-void JoypadInstall() {}
-void JoypadPoll() {}
-} // namespace tessel
-namespace tessel {
-uint8_t InputSource[2] = {1, 0};
+
+JoypadState Joypad;
+uint8_t InputSource[2] = {InputJoystick, InputKeyboard};
+
+namespace {
+// Reading the directions stays on the pad; reading the buttons moves on to the next one.
+uint8_t ReadPort() {
+    uint8_t pad = Joypad.PadStates[Joypad.PadIndex];
+    if (Joypad.PadSelect == 1) return (pad >> 4) | Joypad.PadFixedBits;
+    Joypad.PadIndex = (Joypad.PadIndex + 1) % PadCount;
+    return (pad & 0x0F) | Joypad.PadFixedBits;
 }
+
+void WritePort(uint8_t value) {
+    Joypad.PadSelect = value & 1;
+    if (value & 2) Joypad.PadIndex = 0;
+}
+
+// Any other source value leaves the pad as it was.
+void PollPlayer(HostInput& input, int player) {
+    switch (InputSource[player]) {
+    case InputKeyboard: Joypad.PadStates[player] = PadByte(input.Keyboard()); break;
+    case InputJoystick: Joypad.PadStates[player] = PadByte(input.Joystick()); break;
+    case InputBoth: Joypad.PadStates[player] = PadByte(input.Union()); break;
+    default: break;
+    }
+}
+} // namespace
+
+// A pad cannot report both ends of an axis: Up wins over Down, Left over Right.
+uint8_t PadByte(uint64_t states) {
+    uint8_t pressed = 0;
+    if (states & InputUp)
+        pressed |= 0x10;
+    else if (states & InputDown)
+        pressed |= 0x40;
+    if (states & InputLeft)
+        pressed |= 0x80;
+    else if (states & InputRight)
+        pressed |= 0x20;
+    if (states & InputButton(1)) pressed |= 0x01;
+    if (states & InputButton(2)) pressed |= 0x02;
+    if (states & InputButton(3)) pressed |= 0x08;
+    if (states & InputButton(4)) pressed |= 0x04;
+    return static_cast<uint8_t>(~pressed);
+}
+
+void JoypadInstall() {
+    Joypad.PadFixedBits = 0x40;
+    IoPage.read[0x1000] = ReadPort;
+    IoPage.write[0x1000] = WritePort;
+    ResetList.push_back(JoypadReset);
+    AddStatePair(JoypadLoadState, JoypadSaveState);
+    JoypadReset();
+}
+
+void JoypadReset() {
+    Joypad.PadSelect = 0;
+    Joypad.PadIndex = 0;
+    for (uint8_t& pad : Joypad.PadStates)
+        pad = 0xFF;
+}
+
+void JoypadPoll() {
+    HostInput* input = Host().input;
+    if (!input) return;
+    input->Update();
+    PollPlayer(*input, 0);
+    PollPlayer(*input, 1);
+}
+
+bool JoypadSaveState(TBinaryFile& file) {
+    return SaveBlock(file, &Joypad, sizeof Joypad);
+}
+
+// The pad index of a loaded block indexes PadStates at the next read: one outside 0-4 rejects
+// the block and keeps the current state.
+bool JoypadLoadState(TBinaryFile& file) {
+    JoypadState loaded;
+    if (!LoadBlock(file, &loaded, sizeof loaded)) return false;
+    if (loaded.PadIndex < 0 || loaded.PadIndex >= PadCount) return false;
+    Joypad = loaded;
+    return true;
+}
+
+} // namespace tessel

@@ -1,11 +1,40 @@
-// Joypad (placeholder until the device lands).
+// The joypad port at $1000, answering as a five-pad multi-tap, and the once-a-frame mapping of
+// the host's input states onto the pads of players 1 and 2.
 #pragma once
+#include <bit>
+#include <cstdint>
 
 namespace tessel {
+
+class TBinaryFile;
+
+static_assert(std::endian::native == std::endian::little, "the state record is stored as it lies in memory");
+
+constexpr int PadCount = 5;
+
+// Its bytes are the 11-byte state block. Pad bytes are active low: bit 0 I, 1 II, 2 Select,
+// 3 Run, 4 Up, 5 Right, 6 Down, 7 Left.
+#pragma pack(push, 1)
+struct JoypadState {
+    uint8_t PadFixedBits;        // ORed into every read
+    uint8_t PadSelect;           // bit 0 of the last write: 1 directions, 0 buttons
+    int32_t PadIndex;            // the pad the next read returns, 0-4
+    uint8_t PadStates[PadCount]; // pad 0 player 1, pad 1 player 2; the others never pressed
+};
+#pragma pack(pop)
+static_assert(sizeof(JoypadState) == 11);
+extern JoypadState Joypad;
+
+enum : uint8_t { InputKeyboard = 0, InputJoystick = 1, InputBoth = 2 };
+extern uint8_t InputSource[2]; // per player; set by the configuration dialog
+
+// The pad byte for a set of host input states (InputUp ... InputButton(n) bits).
+uint8_t PadByte(uint64_t states);
+
 void JoypadInstall();
+void JoypadReset();
 void JoypadPoll();
+bool JoypadSaveState(TBinaryFile& file);
+bool JoypadLoadState(TBinaryFile& file);
+
 } // namespace tessel
-#include <cstdint>
-namespace tessel {
-extern uint8_t InputSource[2]; // per player: 0 keyboard, 1 joystick, 2 both
-}

@@ -1,6 +1,62 @@
 #include "io/IO_Timer.h"
 
+#include "cpu/CPU.h"
+#include "io/IO.h"
+#include "io/IO_IRQ.h"
+
 namespace tessel {
-void TimerInstall() {}
-void TimerTick() {}
+
+TimerState Timer;
+
+namespace {
+constexpr uint8_t TimerRequest = 0x04;
+
+uint8_t ReadCounter() {
+    return Timer.TimerCounter;
+}
+void WriteReload(uint8_t value) {
+    Timer.TimerReload = value & 0x7F;
+}
+uint8_t ReadEnabled() {
+    return Timer.TimerEnabled;
+}
+
+// Starting a stopped timer loads the count; starting a running one lets it go on.
+void WriteControl(uint8_t value) {
+    if ((value & 1) && !Timer.TimerEnabled) Timer.TimerCounter = Timer.TimerReload;
+    Timer.TimerEnabled = value & 1;
+}
+} // namespace
+
+void TimerInstall() {
+    IoPage.read[0x0C00] = ReadCounter;
+    IoPage.write[0x0C00] = WriteReload;
+    IoPage.read[0x0C01] = ReadEnabled;
+    IoPage.write[0x0C01] = WriteControl;
+    ResetList.push_back(TimerReset);
+    AddStatePair(TimerLoadState, TimerSaveState);
+    TimerReset();
+}
+
+void TimerReset() {
+    Timer = {127, 127, 0};
+}
+
+// A count above 128 has gone below zero (or came so from a loaded state): the same tick
+// reloads it, so a program never reads it.
+void TimerTick() {
+    if (!Timer.TimerEnabled) return;
+    --Timer.TimerCounter;
+    if (Timer.TimerCounter <= 128) return;
+    Timer.TimerCounter = Timer.TimerReload;
+    if (!(IrqMask & TimerRequest)) IrqStatus |= TimerRequest;
+}
+
+bool TimerSaveState(TBinaryFile& file) {
+    return SaveBlock(file, &Timer, sizeof Timer);
+}
+bool TimerLoadState(TBinaryFile& file) {
+    return LoadBlock(file, &Timer, sizeof Timer);
+}
+
 } // namespace tessel

@@ -1,7 +1,25 @@
-// Timer (placeholder until the device lands).
+// The 7-bit down-counter with reload at $0C00/$0C01, ticked by the run loop every 1024 cycles;
+// running out raises the timer request (bit 2 of IrqStatus) unless the mask disables it.
 #pragma once
+#include <cstdint>
 
 namespace tessel {
+
+class TBinaryFile;
+
+// Its bytes are the 3-byte state block.
+struct TimerState {
+    uint8_t TimerReload;  // 0-127
+    uint8_t TimerCounter; // the count a program reads at $0C00
+    uint8_t TimerEnabled; // 1 while running
+};
+static_assert(sizeof(TimerState) == 3);
+extern TimerState Timer;
+
 void TimerInstall();
+void TimerReset();
 void TimerTick();
+bool TimerSaveState(TBinaryFile& file);
+bool TimerLoadState(TBinaryFile& file);
+
 } // namespace tessel

@@ -1,22 +1,45 @@
-// Placeholder: pad input read from a small text script, one step per Update (one per frame).
-// The devices work replaces it.
+// Pad input played from a small text script, one step per Update() (the joypad polls once per
+// emulated frame). Every source (keyboard, joystick, both) reports the script's states.
+//
+// Script format, one line per change:
+//     <frame> <states...>
+// meaning "from this frame on, these states are held" until the next line. Frames count the
+// Update() calls from 0 (the poll at the end of the first emulated frame is frame 0) and must
+// increase from line to line. States: up, down, left, right, i (Button 1), ii (Button 2),
+// run (Button 3), select (Button 4), and bN for Button N (1-32); case does not matter. A line
+// with only a frame number releases everything; `#` starts a comment; blank lines are skipped.
+// Before the first line's frame nothing is held.
+//     0 right        # walk right from the start
+//     120 right i    # and jump
+//     130            # let go
 #pragma once
 #include "platform/Platform.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tessel {
 
 class ScriptedInput final : public HostInput {
   public:
-    bool Load(const std::string&, std::string& error) {
-        error = "scripted input is not available yet";
-        return false;
-    }
-    void Update() override {}
-    uint64_t Keyboard() override { return 0; }
-    uint64_t Joystick() override { return 0; }
-    uint64_t Union() override { return 0; }
+    // Replaces the script and restarts at frame 0; on failure keeps the old one and says why.
+    bool Load(const std::string& path, std::string& error);
+    void Update() override;
+    uint64_t Keyboard() override { return held_; }
+    uint64_t Joystick() override { return held_; }
+    uint64_t Union() override { return held_; }
+
+    struct Step {
+        int64_t frame;
+        uint64_t states;
+    };
+
+  private:
+    std::vector<Step> steps_;
+    size_t next_ = 0;   // the first step not yet reached
+    int64_t frame_ = 0; // the frame of the next Update()
+    uint64_t held_ = 0;
 };
 
 } // namespace tessel

@@ -1,0 +1,99 @@
+#include "platform/headless/ScriptedInput.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace tessel {
+
+namespace {
+struct Name {
+    const char* text;
+    uint64_t state;
+};
+constexpr Name Names[] = {
+    {"up", InputUp},       {"down", InputDown},    {"left", InputLeft},     {"right", InputRight},
+    {"i", InputButton(1)}, {"ii", InputButton(2)}, {"run", InputButton(3)}, {"select", InputButton(4)},
+};
+
+bool ParseNumber(const std::string& text, int64_t& value) {
+    const char* end = text.data() + text.size();
+    auto [stop, failure] = std::from_chars(text.data(), end, value);
+    return failure == std::errc() && stop == end && value >= 0;
+}
+
+// bN: Button N, 1-32.
+bool ParseButton(const std::string& word, uint64_t& state) {
+    int64_t n = 0;
+    if (word.size() < 2 || word[0] != 'b' || !ParseNumber(word.substr(1), n) || n < 1 || n > 32) return false;
+    state = InputButton(static_cast<int>(n));
+    return true;
+}
+
+bool ParseState(std::string word, uint64_t& state) {
+    std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const Name& name : Names)
+        if (word == name.text) {
+            state = name.state;
+            return true;
+        }
+    return ParseButton(word, state);
+}
+
+// One line into `steps`; false with `error` set when the line is bad. Blank lines add nothing.
+bool ParseLine(std::string line, std::vector<ScriptedInput::Step>& steps, std::string& error) {
+    line = line.substr(0, line.find('#'));
+    std::istringstream words(line);
+    std::string word;
+    if (!(words >> word)) return true;
+    ScriptedInput::Step step{0, 0};
+    if (!ParseNumber(word, step.frame)) {
+        error = "'" + word + "' is not a frame number";
+        return false;
+    }
+    if (!steps.empty() && step.frame <= steps.back().frame) {
+        error = "frame " + word + " does not come after frame " + std::to_string(steps.back().frame);
+        return false;
+    }
+    while (words >> word) {
+        uint64_t state = 0;
+        if (!ParseState(word, state)) {
+            error = "unknown input state '" + word + "'";
+            return false;
+        }
+        step.states |= state;
+    }
+    steps.push_back(step);
+    return true;
+}
+} // namespace
+
+bool ScriptedInput::Load(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot open the input script " + path;
+        return false;
+    }
+    std::vector<Step> steps;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number)
+        if (!ParseLine(line, steps, error)) {
+            error = path + " line " + std::to_string(number) + ": " + error;
+            return false;
+        }
+    steps_ = std::move(steps);
+    next_ = 0;
+    frame_ = 0;
+    held_ = 0;
+    return true;
+}
+
+void ScriptedInput::Update() {
+    for (; next_ < steps_.size() && steps_[next_].frame <= frame_; ++next_)
+        held_ = steps_[next_].states;
+    ++frame_;
+}
+
+} // namespace tessel
