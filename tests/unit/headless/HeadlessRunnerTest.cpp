@@ -1,0 +1,98 @@
+// tessel-headless end to end: the command line users and scripts rely on.
+#include "support/Machine.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace tessel::test {
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string output;
+};
+
+Result RunHeadless(const std::string& arguments) {
+    Result result;
+    std::string command = std::string(TESSEL_HEADLESS) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 256> chunk{};
+    while (fgets(chunk.data(), chunk.size(), pipe))
+        result.output += chunk.data();
+    int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+}
+
+std::string Line(const std::string& output, const std::string& key) {
+    auto at = output.find(key + ": ");
+    if (at == std::string::npos) return {};
+    auto end = output.find('\n', at);
+    return output.substr(at + key.size() + 2, end - at - key.size() - 2);
+}
+
+TEST(HeadlessRunner, SameRomAndFramesGiveTheSameHashAndPicture) {
+    TempDir dir;
+    std::string rom = RomPath("state_busy");
+    Result first = RunHeadless(rom + " --frames 30 --hash --screenshot " + dir.Path("a.png"));
+    Result second = RunHeadless(rom + " --frames 30 --hash --screenshot " + dir.Path("b.png"));
+    ASSERT_EQ(first.status, 0) << first.output;
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(Line(first.output, "cycles"), std::to_string(30 * 119139));
+    EXPECT_FALSE(Line(first.output, "hash").empty());
+    EXPECT_EQ(Line(first.output, "hash"), Line(second.output, "hash"));
+    auto png = ReadFile(dir.Path("a.png"));
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png, ReadFile(dir.Path("b.png")));
+    EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+}
+
+TEST(HeadlessRunner, SavedStateContinuesWhereTheRunStopped) {
+    TempDir dir;
+    std::string rom = RomPath("state_busy");
+    std::string state = dir.Path("busy.sav");
+    Result straight = RunHeadless(rom + " --frames 50 --hash");
+    Result saved = RunHeadless(rom + " --frames 20 --save-state " + state);
+    Result resumed = RunHeadless(rom + " --load-state " + state + " --frames 30 --hash");
+    ASSERT_EQ(saved.status, 0) << saved.output;
+    ASSERT_EQ(resumed.status, 0) << resumed.output;
+    EXPECT_EQ(ReadFile(state).size(), 83985u);
+    EXPECT_EQ(Line(resumed.output, "hash"), Line(straight.output, "hash"));
+}
+
+TEST(HeadlessRunner, BadArgumentsAndFilesAreRefused) {
+    TempDir dir;
+    std::string rom = RomPath("state_busy");
+    const struct {
+        std::string arguments;
+        int status;
+    } cases[] = {
+        {"", 2},
+        {rom + " --frames -1", 2},
+        {rom + " --frames", 2},
+        {rom + " --sound-format 12", 2},
+        {rom + " --bogus", 2},
+        {dir.Path("missing.pce"), 1},
+        {rom + " --load-state " + dir.Path("missing.sav"), 1},
+        {rom + " --input " + dir.Path("missing.txt"), 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RunHeadless(c.arguments).status, c.status) << c.arguments;
+}
+
+TEST(HeadlessRunner, UnthrottledRunReportsTheFrameRate) {
+    Result result = RunHeadless(RomPath("state_busy") + " --frames 120 --unthrottled");
+    ASSERT_EQ(result.status, 0) << result.output;
+    std::string fps = Line(result.output, "fps");
+    ASSERT_FALSE(fps.empty()) << result.output;
+    EXPECT_GT(std::stod(fps), 0.0);
+    EXPECT_NE(fps.find("x real time"), std::string::npos);
+}
+
+} // namespace
+} // namespace tessel::test

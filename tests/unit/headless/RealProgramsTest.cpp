@@ -1,0 +1,55 @@
+// Programs nobody here wrote, run when the shared folder of them is present: they must run
+// without the processor breaking and draw a picture that is neither blank nor frozen.
+#include "emulation/PCE.h"
+#include "support/Machine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <string>
+
+namespace tessel::test {
+namespace {
+
+struct RealProgram {
+    const char* file;
+    int frames;    // long enough to reach the picture the program shows
+    bool animates; // the picture keeps changing without input
+};
+
+void PrintTo(const RealProgram& program, std::ostream* out) {
+    *out << program.file;
+}
+
+size_t DistinctColours(const MemorySurface::Pixels& pixels) {
+    return std::set<uint16_t>(pixels.begin(), pixels.end()).size();
+}
+
+class RealPrograms : public ::testing::TestWithParam<RealProgram> {};
+
+TEST_P(RealPrograms, RunAndDrawTheirPicture) {
+    std::string path = std::string(TESSEL_SHARED_ROMS) + "/" + GetParam().file;
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not here";
+    TestMachine machine;
+    ASSERT_TRUE(machine.LoadFile(path));
+    ASSERT_GE(machine.RunFrames(GetParam().frames), 0) << "the processor broke";
+    EXPECT_GE(DistinctColours(machine.surface.Presented()), 3u);
+    std::string before = machine.FrameHash();
+    ASSERT_GE(machine.RunFrames(120), 0) << "the processor broke";
+    if (GetParam().animates) EXPECT_NE(machine.FrameHash(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedRoms, RealPrograms,
+                         ::testing::Values(RealProgram{"blox.pce", 600, true},
+                                           RealProgram{"punchpong.pce", 300, false},
+                                           RealProgram{"bg_64x32.pce", 120, false},
+                                           RealProgram{"sprite.pce", 120, false}),
+                         [](const auto& info) {
+                             std::string name = info.param.file;
+                             return name.substr(0, name.find('.'));
+                         });
+
+} // namespace
+} // namespace tessel::test
