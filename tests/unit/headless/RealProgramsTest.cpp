@@ -38,7 +38,9 @@ TEST_P(RealPrograms, RunAndDrawTheirPicture) {
     EXPECT_GE(DistinctColours(machine.surface.Presented()), 3u);
     std::string before = machine.FrameHash();
     ASSERT_GE(machine.RunFrames(120), 0) << "the processor broke";
-    if (GetParam().animates) EXPECT_NE(machine.FrameHash(), before);
+    if (GetParam().animates) {
+        EXPECT_NE(machine.FrameHash(), before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedRoms, RealPrograms,
