@@ -1,9 +1,184 @@
 #include "video/Sprites.h"
 
+#include "video/Background.h"
+#include "video/IO_Palette.h"
+#include "video/IO_Video.h"
+
+#include <algorithm>
+
 namespace tessel {
 
-void DrawSprites(int32_t, int32_t) {}
-bool SpriteZeroCollides() { return false; }
-void RefreshSpritePattern(int32_t) {}
+uint32_t SpriteCache[512][32];
+
+namespace {
+
+constexpr uint16_t BackgroundOn = 0x80; // CR bit 7
+
+// Attribute word bits.
+constexpr uint16_t InFront = 0x0080, Wide = 0x0100, FlipX = 0x0800, FlipY = 0x8000;
+
+// How a sprite meets the background: in front; behind; or behind and also restoring the
+// background over a front sprite drawn earlier in the same call.
+enum class Layer { Front, Behind, BehindRestore };
+
+struct Sprite {
+    int32_t x, y;
+    int32_t height;
+    uint32_t cellRows;    // minus one: 0, 1 or 3
+    uint32_t cellColumns; // minus one: 0 or 1
+    uint32_t base;        // first pattern
+    bool flipY;
+    const uint16_t* palette;
+};
+
+struct PatternRow {
+    uint32_t left, right; // packed pixels 0-7 and 8-15
+    uint32_t opaque;      // bit 15 = pixel 0
+};
+
+constexpr uint32_t Reverse16(uint32_t v) {
+    v = (v & 0x5555) << 1 | (v >> 1 & 0x5555);
+    v = (v & 0x3333) << 2 | (v >> 2 & 0x3333);
+    v = (v & 0x0F0F) << 4 | (v >> 4 & 0x0F0F);
+    return (v & 0x00FF) << 8 | (v >> 8 & 0x00FF);
+}
+
+// One 16-pixel cell row on one line. background: the opacity of the 16 background pixels
+// under the cell (bit 15 = leftmost), restore: their colours.
+template <bool Flip, Layer L>
+void DrawCellRow(uint16_t* slot, const PatternRow& row, const uint16_t* palette, uint32_t background,
+                 const uint16_t* restore) {
+    const uint32_t opaque = Flip ? Reverse16(row.opaque) : row.opaque;
+    const uint32_t drawn = L == Layer::Front ? opaque : opaque & ~background;
+    for (int s = 0; s < 16; ++s) {
+        const int q = Flip ? 15 - s : s;
+        const uint32_t index = q < 8 ? PixelIndex(row.left, q) : PixelIndex(row.right, q - 8);
+        const uint32_t bit = 0x8000u >> s;
+        if (drawn & bit) slot[s] = palette[index];
+        if constexpr (L == Layer::BehindRestore)
+            if (opaque & background & bit) slot[s] = restore[s];
+    }
+}
+
+template <bool Flip, Layer L> void DrawSprite(const Sprite& sprite, int32_t first, int32_t end) {
+    const int32_t scrollX = Vdc.Registers[BXR];
+    const int32_t top = std::max(first, sprite.y), bottom = std::min(end, sprite.y + sprite.height);
+    for (int32_t line = top; line < bottom; ++line) {
+        const uint32_t n = static_cast<uint32_t>(line - sprite.y);
+        const uint32_t cellRow = sprite.flipY ? sprite.cellRows - (n >> 4) : n >> 4;
+        const uint32_t row = sprite.flipY ? 15 - (n & 15) : n & 15;
+        const uint32_t mapLine = static_cast<uint32_t>(Vdc.Registers[BYR] + line - Vdc.ByrReferenceLine);
+        for (uint32_t column = 0; column <= sprite.cellColumns; ++column) {
+            const uint32_t pattern = (sprite.base + 2 * cellRow + column) & 511;
+            const uint16_t* planes = &Vram[pattern * 64 + row];
+            const PatternRow bits{SpriteCache[pattern][2 * row + 1], SpriteCache[pattern][2 * row],
+                                  static_cast<uint32_t>(planes[0] | planes[16] | planes[32] | planes[48])};
+            if (!bits.opaque) continue;
+            const int32_t x =
+                sprite.x + 16 * static_cast<int32_t>(Flip ? sprite.cellColumns - column : column);
+            uint32_t background = 0;
+            uint16_t colours[24];
+            const uint16_t* restore = nullptr;
+            if constexpr (L != Layer::Front) {
+                const int32_t mapX = scrollX + x;
+                background = (BackgroundOpacity24(mapX >> 3, mapLine) >> (8 - (mapX & 7))) & 0xFFFF;
+                if constexpr (L == Layer::BehindRestore) {
+                    BackgroundColours24(mapX >> 3, mapLine, colours);
+                    restore = colours + (mapX & 7);
+                }
+            }
+            DrawCellRow<Flip, L>(&FrameBuffer[line][FrameBufferMargin + x], bits, sprite.palette, background,
+                                 restore);
+        }
+    }
+}
+
+using SpriteRoutine = void (*)(const Sprite&, int32_t, int32_t);
+constexpr SpriteRoutine SpriteRoutines[2][3] = {
+    {DrawSprite<false, Layer::Front>, DrawSprite<false, Layer::Behind>,
+     DrawSprite<false, Layer::BehindRestore>},
+    {DrawSprite<true, Layer::Front>, DrawSprite<true, Layer::Behind>, DrawSprite<true, Layer::BehindRestore>},
+};
+
+void RefreshPatterns(const Sprite& sprite) {
+    for (uint32_t row = 0; row <= sprite.cellRows; ++row)
+        for (uint32_t column = 0; column <= sprite.cellColumns; ++column) {
+            const uint32_t pattern = (sprite.base + 2 * row + column) & 511;
+            if (SpriteDirty[pattern]) {
+                SpriteDirty[pattern] = 0;
+                RefreshSpritePattern(static_cast<int32_t>(pattern));
+            }
+        }
+}
+
+Sprite Decode(const uint16_t* entry) {
+    const uint16_t attributes = entry[3];
+    const uint32_t heightCode = (attributes >> 12) & 3;
+    Sprite sprite{};
+    sprite.y = (entry[0] & 0x3FF) - 64;
+    sprite.x = (entry[1] & 0x3FF) - 32;
+    sprite.cellRows = heightCode | heightCode >> 1;
+    sprite.cellColumns = (attributes & Wide) ? 1 : 0;
+    sprite.height = 16 * static_cast<int32_t>(sprite.cellRows + 1);
+    sprite.base = ((entry[2] & 0x7FFu) >> 1) & ~(2 * sprite.cellRows + sprite.cellColumns);
+    sprite.flipY = attributes & FlipY;
+    sprite.palette = &DisplayColourTable[256 + 16 * (attributes & 15)];
+    return sprite;
+}
+
+// Raw collision box of a sprite table entry: no masking, no offsets.
+struct Box {
+    int32_t left, top, right, bottom;
+};
+
+Box CollisionBox(const uint16_t* entry) {
+    const int32_t left = entry[1], top = entry[0];
+    return {left, top, left + 16 * (((entry[3] >> 8) & 1) + 1), top + 16 * (((entry[3] >> 12) & 3) + 1)};
+}
+
+} // namespace
+
+void RefreshSpritePattern(int32_t pattern) {
+    const uint16_t* words = &Vram[(static_cast<uint32_t>(pattern) & 511) * 64];
+    uint32_t* packed = SpriteCache[pattern & 511];
+    for (int row = 0; row < 16; ++row) {
+        const uint32_t p0 = words[row], p1 = words[16 + row], p2 = words[32 + row], p3 = words[48 + row];
+        packed[2 * row] = PackPlanes(p0, p1, p2, p3);
+        packed[2 * row + 1] = PackPlanes(p0 >> 8, p1 >> 8, p2 >> 8, p3 >> 8);
+    }
+}
+
+void DrawSprites(int32_t first, int32_t end) {
+    first = std::max(first, 0);
+    end = std::min(end, FrameBufferLines);
+    if (end <= first) return;
+    const int32_t width = DrawnWidth();
+    const bool backgroundOn = Vdc.Registers[CR] & BackgroundOn;
+    bool frontDrawn = false;
+    for (int i = 63; i >= 0; --i) {
+        const uint16_t* entry = Vdc.SpriteTable[i];
+        const Sprite sprite = Decode(entry);
+        const int32_t spriteWidth = 16 * static_cast<int32_t>(sprite.cellColumns + 1);
+        if (sprite.y >= end || sprite.y + sprite.height < first || sprite.x >= width ||
+            sprite.x + spriteWidth < 0)
+            continue;
+        RefreshPatterns(sprite);
+        const bool front = (entry[3] & InFront) || !backgroundOn;
+        const Layer layer = front ? Layer::Front : frontDrawn ? Layer::BehindRestore : Layer::Behind;
+        SpriteRoutines[(entry[3] & FlipX) ? 1 : 0][static_cast<int>(layer)](sprite, first, end);
+        frontDrawn = frontDrawn || front;
+    }
+}
+
+bool SpriteZeroCollides() {
+    const Box zero = CollisionBox(Vdc.SpriteTable[0]);
+    for (int i = 1; i < 64; ++i) {
+        const Box other = CollisionBox(Vdc.SpriteTable[i]);
+        if (other.left < zero.right && other.right > zero.left && other.top < zero.bottom &&
+            other.bottom > zero.top)
+            return true;
+    }
+    return false;
+}
 
 } // namespace tessel

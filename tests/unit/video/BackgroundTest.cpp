@@ -1,0 +1,135 @@
+#include "BackgroundTestScene.h"
+
+#include <gtest/gtest.h>
+
+namespace tessel::test {
+namespace {
+
+TEST(Background, PacksPlanesInNibbleOrder) {
+    struct Case {
+        uint32_t planes[4];
+        uint32_t packed;
+    };
+    const Case cases[] = {
+        {{0x80, 0, 0, 0}, 0x00000010},          // pixel 0, plane 0: nibble 1
+        {{0x01, 0, 0, 0}, 0x01000000},          // pixel 7: nibble 6
+        {{0, 0, 0, 0x08}, 0x00000008},          // pixel 4, plane 3: nibble 0, bit 3
+        {{0x40, 0x40, 0, 0x40}, 0x0000B000},    // pixel 1, index 11: nibble 3
+        {{0x10, 0, 0x10, 0}, 0x50000000},       // pixel 3, index 5: nibble 7
+        {{0xFF, 0xFF, 0xFF, 0xFF}, 0xFFFFFFFF}, // every pixel index 15
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PackPlanes(c.planes[0], c.planes[1], c.planes[2], c.planes[3]), c.packed)
+            << std::hex << c.packed;
+}
+
+TEST(Background, RefreshedTileRowsGiveEveryPixelsIndex) {
+    ClearVideo();
+    FillVram(7);
+    for (int tile : {0, 1, 999, 2047}) {
+        RefreshTile(tile);
+        for (int row = 0; row < 8; ++row)
+            for (int q = 0; q < 8; ++q)
+                ASSERT_EQ(static_cast<int>(PixelIndex(TileCache[tile][row], q)), TileIndex(tile, row, q))
+                    << "tile " << tile << " row " << row << " pixel " << q;
+    }
+}
+
+struct ScrollCase {
+    const char* name;
+    uint16_t mwr;
+    uint8_t hdr;
+    uint16_t bxr, byr;
+    int32_t reference, first, last;
+};
+
+void PrintTo(const ScrollCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BackgroundScroll : public testing::TestWithParam<ScrollCase> {};
+
+// Every slot of the drawn lines holds the map pixel at (BXR + x, BYR + d - reference line),
+// from the first tile's first pixel in the left margin to the last tile's last pixel; no
+// other slot is written.
+TEST_P(BackgroundScroll, LinesShowTheScrolledMap) {
+    const ScrollCase& c = GetParam();
+    ClearVideo();
+    FillVram(c.bxr * 977u + c.byr);
+    SetGeometry(c.mwr, c.hdr);
+    Vdc.Registers[CR] = 0x80;
+    Vdc.Registers[BXR] = c.bxr;
+    Vdc.Registers[BYR] = c.byr;
+    Vdc.ByrReferenceLine = c.reference;
+    DrawBackgroundLines(c.first, c.last);
+
+    const int fine = c.bxr & 7;
+    const int tiles = std::min(c.hdr + 2, MaxTilesPerLine);
+    const int start = FrameBufferMargin - fine, stop = start + 8 * tiles;
+    for (int line = 0; line < FrameBufferLines; ++line) {
+        const bool drawn = line >= c.first && line <= c.last;
+        for (int slot = 0; slot < FrameBufferPitch; ++slot) {
+            const int x = slot - FrameBufferMargin;
+            const uint16_t expected = drawn && slot >= start && slot < stop
+                                          ? MapColour(c.bxr + x, c.byr + line - c.reference)
+                                          : Untouched;
+            ASSERT_EQ(FrameBuffer[line][slot], expected) << "line " << line << " slot " << slot;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Maps, BackgroundScroll,
+    testing::Values(ScrollCase{"Map32x32Unscrolled", 0x00, 31, 0, 0, 0, 0, 255},
+                    ScrollCase{"FineScroll3", 0x00, 31, 3, 0, 0, 0, 20},
+                    ScrollCase{"Column31WrapsToColumn0", 0x00, 31, 250, 0, 0, 0, 20},
+                    ScrollCase{"LastRowThenFirst", 0x00, 31, 0, 0x1FF, 0, 0, 1},
+                    ScrollCase{"Map64x64Wide352", 0x50, 43, 517, 300, 40, 50, 100},
+                    ScrollCase{"Map128x32ReferenceBelowLine", 0x30, 31, 1023, 5, 120, 20, 30},
+                    ScrollCase{"Map64x32Fine7", 0x10, 31, 7, 17, 0, 100, 120},
+                    ScrollCase{"WidthBeyondSurfaceIsCut", 0x00, 255, 5, 0, 0, 10, 12},
+                    ScrollCase{"RangeBeyondFrameBufferIsCut", 0x00, 31, 1, 2, 0, 250, 300},
+                    ScrollCase{"EmptyRange", 0x00, 31, 0, 0, 0, 40, 39}),
+    [](const testing::TestParamInfo<ScrollCase>& info) { return info.param.name; });
+
+TEST(Background, OffFillsTheDisplayWithColourZeroOnly) {
+    for (uint8_t hdr : {31, 255}) {
+        ClearVideo();
+        FillVram(3);
+        SetGeometry(0x00, hdr);
+        Vdc.Registers[BXR] = 5;
+        DrawBackgroundLines(10, 11);
+        const int width = std::min((hdr + 1) * 8, MaxDisplayWidth);
+        for (int line = 9; line <= 12; ++line)
+            for (int slot = 0; slot < FrameBufferPitch; ++slot) {
+                const bool filled =
+                    line >= 10 && line <= 11 && slot >= FrameBufferMargin && slot < FrameBufferMargin + width;
+                ASSERT_EQ(FrameBuffer[line][slot], filled ? Colour(0) : Untouched)
+                    << "hdr " << int(hdr) << " line " << line << " slot " << slot;
+            }
+    }
+}
+
+// A tile is decoded when drawn while its flag is set, and then not again until the flag is set.
+TEST(Background, TileIsRebuiltOncePerChange) {
+    ClearVideo();
+    SetGeometry(0x00, 31);
+    Vdc.Registers[CR] = 0x80;
+    Vram[0] = 0x3000 | 5;  // tile 5, palette 3
+    Vram[5 * 16] = 0x0080; // pixel 0 of row 0: index 1
+    DrawBackgroundLines(0, 0);
+    EXPECT_EQ(FrameBuffer[0][FrameBufferMargin], Colour(3 * 16 + 1));
+    EXPECT_EQ(TileDirty[5], 0);
+
+    Vram[5 * 16] = 0x8000; // a write that did not mark the tile: the cached pixels stay
+    DrawBackgroundLines(0, 0);
+    EXPECT_EQ(FrameBuffer[0][FrameBufferMargin], Colour(3 * 16 + 1));
+
+    TileDirty[5] = 255; // as a data port write marks it
+    DrawBackgroundLines(0, 0);
+    EXPECT_EQ(FrameBuffer[0][FrameBufferMargin], Colour(3 * 16 + 2));
+    EXPECT_EQ(TileDirty[5], 0);
+}
+
+} // namespace
+} // namespace tessel::test
