@@ -1,13 +1,148 @@
 #include "video/IO_Palette.h"
 
+#include "io/IO.h"
+
+#include <bit>
+
 namespace tessel {
 
 uint16_t DisplayColourTable[512];
 
-void PaletteInstall() {}
-void PaletteReset() {}
-bool PaletteSaveState(TBinaryFile&) { return false; }
-bool PaletteLoadState(TBinaryFile&) { return false; }
-void BuildColourTable(uint32_t, uint32_t, uint32_t) {}
+namespace {
+
+// The state block, in its file layout.
+#pragma pack(push, 1)
+struct PaletteState {
+    uint8_t Control;
+    uint16_t Entries[512]; // bits 0-2 blue, 3-5 red, 6-8 green
+    uint16_t Address;      // 0-511
+};
+#pragma pack(pop)
+static_assert(sizeof(PaletteState) == 1027);
+
+PaletteState Palette;
+uint16_t ColourToPixel[512];
+
+// Colour 0 of every background palette shows the backdrop (entry 0); sprite colour 0 is
+// transparent, so its slots are never written.
+void SetDisplayColour(int entry, uint16_t value) {
+    uint16_t pixel = ColourToPixel[value & 511];
+    if (entry == 0) {
+        for (int slot = 0; slot < 256; slot += 16)
+            DisplayColourTable[slot] = pixel;
+    } else if (entry & 15) {
+        DisplayColourTable[entry] = pixel;
+    }
+}
+
+void RefreshAllColours() {
+    for (int n = 0; n < 512; ++n)
+        SetDisplayColour(n, Palette.Entries[n]);
+}
+
+void ClearPalette() {
+    for (int n = 0; n < 512; ++n) {
+        Palette.Entries[n] = 0;
+        DisplayColourTable[n] = 0;
+    }
+}
+
+void AdvanceAddress() {
+    Palette.Address = (Palette.Address + 1) & 511;
+}
+
+void WriteControl(uint8_t v) {
+    Palette.Control = v;
+    if (v == 0) ClearPalette();
+}
+
+uint8_t ReadAddressLow() {
+    return Palette.Address & 0xFF;
+}
+void WriteAddressLow(uint8_t v) {
+    Palette.Address = (Palette.Address & 0x100) | v;
+}
+uint8_t ReadAddressHigh() {
+    return Palette.Address >> 8;
+}
+void WriteAddressHigh(uint8_t v) {
+    Palette.Address = (Palette.Address & 0xFF) | ((v & 1) << 8);
+}
+
+uint8_t ReadDataLow() {
+    return Palette.Entries[Palette.Address] & 0xFF;
+}
+void WriteDataLow(uint8_t v) {
+    uint16_t& entry = Palette.Entries[Palette.Address];
+    entry = (entry & 0x100) | v;
+    SetDisplayColour(Palette.Address, entry);
+}
+
+uint8_t ReadDataHigh() {
+    uint8_t v = Palette.Entries[Palette.Address] >> 8;
+    AdvanceAddress();
+    return v;
+}
+void WriteDataHigh(uint8_t v) {
+    uint16_t& entry = Palette.Entries[Palette.Address];
+    entry = (entry & 0xFF) | ((v & 1) << 8);
+    SetDisplayColour(Palette.Address, entry);
+    AdvanceAddress();
+}
+
+// Left shift that turns into a right shift when the field is narrower than three bits, so a
+// component always lands in the top bits its field has (and vanishes for an empty mask).
+uint32_t PlaceComponent(uint32_t component, uint32_t mask) {
+    if (mask == 0) return 0;
+    int shift = (31 - std::countl_zero(mask)) - 2;
+    return shift >= 0 ? component << shift : component >> -shift;
+}
+
+} // namespace
+
+void BuildColourTable(uint32_t redMask, uint32_t greenMask, uint32_t blueMask) {
+    for (uint32_t c = 0; c < 512; ++c) {
+        uint32_t pixel = PlaceComponent(c & 7, blueMask) | PlaceComponent((c >> 3) & 7, redMask) |
+                         PlaceComponent((c >> 6) & 7, greenMask);
+        ColourToPixel[c] = static_cast<uint16_t>(pixel);
+    }
+    RefreshAllColours();
+}
+
+void PaletteReset() {
+    ClearPalette();
+    Palette.Address = 0;
+}
+
+void PaletteInstall() {
+    IoPage.write[0x0400] = WriteControl;
+    IoPage.read[0x0402] = ReadAddressLow;
+    IoPage.write[0x0402] = WriteAddressLow;
+    IoPage.read[0x0403] = ReadAddressHigh;
+    IoPage.write[0x0403] = WriteAddressHigh;
+    IoPage.read[0x0404] = ReadDataLow;
+    IoPage.write[0x0404] = WriteDataLow;
+    IoPage.read[0x0405] = ReadDataHigh;
+    IoPage.write[0x0405] = WriteDataHigh;
+    ResetList.push_back(PaletteReset);
+    AddStatePair(PaletteLoadState, PaletteSaveState);
+    PaletteReset();
+}
+
+bool PaletteSaveState(TBinaryFile& file) {
+    return SaveBlock(file, &Palette, sizeof Palette);
+}
+
+// A short block leaves what arrived in place; the address's high byte is the last field, so it
+// is still the old, valid one. A whole block with an address past 511 is refused.
+bool PaletteLoadState(TBinaryFile& file) {
+    if (!LoadBlock(file, &Palette, sizeof Palette)) return false;
+    if (Palette.Address > 511) {
+        Palette.Address &= 511;
+        return false;
+    }
+    RefreshAllColours();
+    return true;
+}
 
 } // namespace tessel

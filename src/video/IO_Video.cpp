@@ -1,17 +1,325 @@
 #include "video/IO_Video.h"
 
+#include "io/IO.h"
+#include "video/Frame.h"
+
+#include <cstring>
+#include <utility>
+
 namespace tessel {
 
-VdcState Vdc;
+namespace {
+
+// The geometry of a 32 x 32 map and a 256-pixel display, so that a program that draws before
+// it writes MWR and HDR composes sane lines: the reset leaves these values alone.
+constexpr VdcState PowerOnState() {
+    VdcState state{};
+    state.VramIncrement = 1;
+    state.BatColumnMask = 31;
+    state.BatRowBaseMask = ~31;
+    state.BatRowMask = 31;
+    state.BatWidthLog2 = 5;
+    state.BatWidth = 32;
+    state.BatHeight = 32;
+    state.TilesPerLine = 33;
+    state.DisplayWidth = 256;
+    return state;
+}
+
+// The widest display window the 352-pixel surface shows; HDR values above 43 are cut to it,
+// which also keeps every composed line inside its FrameBuffer line.
+constexpr int32_t MaxDisplayTiles = 44;
+
+uint16_t& Reg(int r) {
+    return Vdc.Registers[r];
+}
+void SetLow(int r, uint8_t v) {
+    Reg(r) = static_cast<uint16_t>((Reg(r) & 0xFF00) | v);
+}
+void SetHigh(int r, uint8_t v) {
+    Reg(r) = static_cast<uint16_t>((Reg(r) & 0x00FF) | (v << 8));
+}
+
+// Word addresses past $7FFF wrap onto Vram, as the write address's own increment does.
+constexpr uint32_t VramMask = VramWords - 1;
+
+void MarkWritten(uint32_t address) {
+    TileDirty[address >> 4] = 255;
+    SpriteDirty[address >> 6] = 255;
+}
+
+void MarkAllDirty() {
+    std::memset(TileDirty, 255, sizeof TileDirty);
+    std::memset(SpriteDirty, 255, sizeof SpriteDirty);
+}
+
+void ScrollSnapshot() {
+    if (Vdc.ScrollChanged) return;
+    Vdc.SavedBxr = Reg(BXR);
+    Vdc.SavedByr = Reg(BYR);
+    Vdc.SavedByrReferenceLine = Vdc.ByrReferenceLine;
+    Vdc.ScrollChanged = 1;
+}
+
+// VRAM copy: whatever runs past word $7FFF of its source or destination is not copied, but
+// both addresses still advance by the whole length.
+void CopyVram() {
+    int32_t n = Reg(LENR) + 1;
+    int32_t s = Reg(SOUR), d = Reg(DESR);
+    Reg(SOUR) = static_cast<uint16_t>(s + n);
+    Reg(DESR) = static_cast<uint16_t>(d + n);
+    int32_t m = Min32(n, Min32(VramWords - d, VramWords - s));
+    if (m > 0) {
+        std::memmove(&Vram[d], &Vram[s], static_cast<size_t>(m) * sizeof Vram[0]);
+        std::memset(&TileDirty[d >> 4], 255, static_cast<size_t>(((d + m - 1) >> 4) - (d >> 4) + 1));
+        std::memset(&SpriteDirty[d >> 6], 255, static_cast<size_t>(((d + m - 1) >> 6) - (d >> 6) + 1));
+    }
+    Vdc.Status |= StatusVramCopyEnd;
+}
+
+// Data port write handlers, one pair per register; the address port points the data write
+// slots at the selected register's pair.
+template <int R> void StoreLow(uint8_t v) {
+    SetLow(R, v);
+}
+template <int R> void StoreHigh(uint8_t v) {
+    SetHigh(R, v);
+}
+
+void VramLatch(uint8_t v) {
+    Vdc.WriteLatch = v;
+}
+void VramWrite(uint8_t v) {
+    uint32_t address = Reg(MAWR) & VramMask;
+    Vram[address] = static_cast<uint16_t>(Vdc.WriteLatch | (v << 8));
+    Vdc.WriteLatch = 0;
+    MarkWritten(address);
+    Reg(MAWR) = static_cast<uint16_t>((Reg(MAWR) + Vdc.VramIncrement) & 0x7FFF);
+}
+
+void ControlHigh(uint8_t v) {
+    SetHigh(CR, v);
+    constexpr int32_t increments[4] = {1, 32, 64, 128};
+    Vdc.VramIncrement = increments[(v >> 3) & 3];
+}
+
+void BxrLow(uint8_t v) {
+    ScrollSnapshot();
+    SetLow(BXR, v);
+}
+void BxrHigh(uint8_t v) {
+    ScrollSnapshot();
+    SetHigh(BXR, v & 3);
+}
+void ByrLow(uint8_t v) {
+    ScrollSnapshot();
+    Vdc.ByrReferenceLine = Vdc.CurrentLine - 1;
+    SetLow(BYR, v);
+}
+void ByrHigh(uint8_t v) {
+    ScrollSnapshot();
+    SetHigh(BYR, v & 1);
+}
+
+void MemoryWidthLow(uint8_t v) {
+    int k = (v >> 4) & 3;
+    constexpr int32_t logs[4] = {5, 6, 7, 7};
+    Vdc.BatWidthLog2 = logs[k];
+    Vdc.BatWidth = 1 << logs[k];
+    Vdc.BatColumnMask = Vdc.BatWidth - 1;
+    Vdc.BatRowBaseMask = ~(Vdc.BatWidth - 1);
+    Vdc.BatHeight = (v & 0x40) ? 64 : 32;
+    Vdc.BatRowMask = Vdc.BatHeight - 1;
+    MarkAllDirty();
+    SetLow(MWR, v);
+}
+
+void DisplayWidthLow(uint8_t v) {
+    int32_t tiles = Min32(v + 1, MaxDisplayTiles);
+    Vdc.DisplayWidth = tiles * 8;
+    Vdc.TilesPerLine = tiles + 1;
+    SetLow(HDR, v);
+}
+
+void DisplayHeightHigh(uint8_t v) {
+    SetHigh(VDW, v);
+    int32_t lines = Reg(VDW) & 0x1FF;
+    Vdc.VdwLines = lines + 1;
+    SetDisplayHeight(lines);
+}
+
+void LengthHigh(uint8_t v) {
+    SetHigh(LENR, v);
+    CopyVram();
+}
+
+void SpriteTableHigh(uint8_t v) {
+    SetHigh(SATB, v);
+    Vdc.SpriteDmaPending = 1;
+    Vdc.Status &= ~StatusSpriteDmaEnd;
+}
+
+struct HandlerTable {
+    IoWriteHandler low[VdcRegisterCount], high[VdcRegisterCount];
+};
+
+template <size_t... R> constexpr HandlerTable StoreHandlers(std::index_sequence<R...>) {
+    return {{StoreLow<R>...}, {StoreHigh<R>...}};
+}
+
+constexpr HandlerTable MakeHandlers() {
+    HandlerTable table = StoreHandlers(std::make_index_sequence<VdcRegisterCount>());
+    table.low[VWR] = VramLatch;
+    table.high[VWR] = VramWrite;
+    table.high[CR] = ControlHigh;
+    table.low[BXR] = BxrLow;
+    table.high[BXR] = BxrHigh;
+    table.low[BYR] = ByrLow;
+    table.high[BYR] = ByrHigh;
+    table.low[MWR] = MemoryWidthLow;
+    table.low[HDR] = DisplayWidthLow;
+    table.high[VDW] = DisplayHeightHigh;
+    table.high[LENR] = LengthHigh;
+    table.high[SATB] = SpriteTableHigh;
+    return table;
+}
+constexpr auto DataHandlers = MakeHandlers();
+
+void PointDataSlots() {
+    IoPage.write[0x0002] = DataHandlers.low[Vdc.SelectedRegister];
+    IoPage.write[0x0003] = DataHandlers.high[Vdc.SelectedRegister];
+}
+
+void SelectRegister(uint8_t v) {
+    int r = v & 0x1F;
+    if (r >= VdcRegisterCount) return;
+    Vdc.SelectedRegister = r;
+    PointDataSlots();
+}
+
+uint8_t ReadStatus() {
+    uint8_t status = Vdc.Status;
+    Vdc.Status = 0;
+    return status;
+}
+uint8_t ReadZero() {
+    return 0;
+}
+
+uint8_t ReadDataLow() {
+    if (Vdc.SelectedRegister == VWR) return Vram[Reg(MARR) & VramMask] & 0xFF;
+    return Reg(Vdc.SelectedRegister) & 0xFF;
+}
+uint8_t ReadDataHigh() {
+    if (Vdc.SelectedRegister != VWR) return Reg(Vdc.SelectedRegister) >> 8;
+    uint8_t v = Vram[Reg(MARR) & VramMask] >> 8;
+    Reg(MARR) = static_cast<uint16_t>(Reg(MARR) + Vdc.VramIncrement);
+    return v;
+}
+
+// Above 227 display lines the middle 227 (even) or 228 (odd) are drawn, cut about equally
+// from top and bottom.
+struct DisplayLines {
+    int32_t first, last, spriteDmaEnd;
+};
+DisplayLines DisplayLinesFor(int32_t end) {
+    int32_t first = end > 227 ? (end - 226) >> 1 : 0;
+    return {first, end - first, Min32(end + 5, 262)};
+}
+
+// A loaded block must hold the values the registers can produce wherever a value later indexes
+// an array or bounds a drawn range; anything else rejects it.
+bool BatGeometryValid(const VdcState& s) {
+    if (s.BatWidthLog2 < 5 || s.BatWidthLog2 > 7) return false;
+    int32_t width = 1 << s.BatWidthLog2;
+    return s.BatWidth == width && s.BatColumnMask == width - 1 && s.BatRowBaseMask == ~(width - 1) &&
+           (s.BatHeight == 32 || s.BatHeight == 64) && s.BatRowMask == s.BatHeight - 1;
+}
+
+bool DisplayLinesValid(const VdcState& s) {
+    if (s.DisplayEndLine < 0 || s.DisplayEndLine > 0x1FF) return false;
+    DisplayLines derived = DisplayLinesFor(s.DisplayEndLine);
+    return derived.first == s.FirstDrawnLine && derived.last == s.LastDrawnLine &&
+           derived.spriteDmaEnd == s.SpriteDmaEndLine;
+}
+
+bool InRange(int32_t value, int32_t low, int32_t high) {
+    return value >= low && value <= high;
+}
+
+bool StateValid(const VdcState& s) {
+    bool increment =
+        s.VramIncrement == 1 || s.VramIncrement == 32 || s.VramIncrement == 64 || s.VramIncrement == 128;
+    bool width = InRange(s.DisplayWidth / 8, 1, MaxDisplayTiles) && s.DisplayWidth % 8 == 0 &&
+                 s.TilesPerLine == s.DisplayWidth / 8 + 1;
+    bool flags = s.DeferredVblank <= 1 && s.ScrollChanged <= 1 && s.SpriteDmaPending <= 1 && s.FrameSkip <= 1;
+    bool lines = InRange(s.CurrentLine, 0, 262) && InRange(s.NextDrawLine, 0, 0x200) &&
+                 InRange(s.ByrReferenceLine, -1, 262) && InRange(s.SavedByrReferenceLine, -1, 262) &&
+                 InRange(s.SavedBxr, 0, 0x3FF) && InRange(s.SavedByr, 0, 0x1FF);
+    return InRange(s.SelectedRegister, 0, VdcRegisterCount - 1) && increment && width && flags && lines &&
+           BatGeometryValid(s) && DisplayLinesValid(s);
+}
+
+} // namespace
+
+VdcState Vdc = PowerOnState();
 uint16_t Vram[VramWords];
 uint8_t TileDirty[2048];
 uint8_t SpriteDirty[512];
 
-void VdcInstall() {}
-void VdcReset() {}
-bool VdcSaveState(TBinaryFile&) { return false; }
-bool VdcLoadState(TBinaryFile&) { return false; }
-void SetDisplayHeight(int32_t) {}
-void VdcLine() {}
+void SetDisplayHeight(int32_t lines) {
+    DisplayLines derived = DisplayLinesFor(lines);
+    Vdc.DisplayEndLine = lines;
+    Vdc.SpriteDmaEndLine = derived.spriteDmaEnd;
+    Vdc.FirstDrawnLine = derived.first;
+    Vdc.LastDrawnLine = derived.last;
+}
+
+void VdcInstall() {
+    IoPage.read[0x0000] = ReadStatus;
+    IoPage.write[0x0000] = SelectRegister;
+    IoPage.read[0x0001] = ReadZero;
+    IoPage.read[0x0002] = ReadDataLow;
+    IoPage.read[0x0003] = ReadDataHigh;
+    ResetList.push_back(VdcReset);
+    ResumeList.push_back(ResumePacing);
+    AddStatePair(VdcLoadState, VdcSaveState);
+    VdcReset();
+}
+
+void VdcReset() {
+    std::memset(Vdc.Registers, 0, sizeof Vdc.Registers);
+    Vdc.SelectedRegister = 0;
+    PointDataSlots();
+    Vdc.VramIncrement = 1;
+    Vdc.Status = 0;
+    Vdc.SpriteDmaPending = 0;
+    Vdc.WriteLatch = 0;
+    std::memset(Vram, 0, sizeof Vram);
+    std::memset(Vdc.SpriteTable, 0, sizeof Vdc.SpriteTable);
+    MarkAllDirty();
+    Vdc.NextDrawLine = 0;
+    SetDisplayHeight(255);
+    Vdc.CurrentLine = 0;
+    Vdc.VdwLines = 0;
+    Vdc.Reserved637 = 0;
+    FrameReset();
+}
+
+bool VdcSaveState(TBinaryFile& file) {
+    return SaveBlock(file, Vram, sizeof Vram) && SaveBlock(file, &Vdc, sizeof Vdc);
+}
+
+// The record is read aside and taken only when it is whole and valid, so that a rejected block
+// never leaves values behind that would index outside the arrays. Vram may hold any words.
+bool VdcLoadState(TBinaryFile& file) {
+    bool vram = LoadBlock(file, Vram, sizeof Vram);
+    MarkAllDirty();
+    VdcState loaded;
+    if (!vram || !LoadBlock(file, &loaded, sizeof loaded) || !StateValid(loaded)) return false;
+    Vdc = loaded;
+    PointDataSlots();
+    return true;
+}
 
 } // namespace tessel

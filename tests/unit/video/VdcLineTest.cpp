@@ -1,0 +1,144 @@
+// The line clock: vertical blank, frame end, raster compare, interrupts and the sprite DMA.
+#include "unit/video/VdcTestSupport.h"
+
+#include <set>
+
+namespace tessel::test {
+namespace {
+
+class VdcLines : public VideoTest {
+  protected:
+    void SetUp() override {
+        VideoTest::SetUp();
+        SetReg(VDW, 239);
+    }
+    // Runs one frame from line 0 to line 0 and returns the lines at which IRQ1 was requested
+    // and those at which the raster status bit was set.
+    void RunFrame(std::set<int>& irqLines, std::set<int>& rasterLines) {
+        ASSERT_EQ(Vdc.CurrentLine, 0);
+        for (int i = 0; i < 263; ++i) {
+            VdcLine();
+            if (IrqStatus & 0x02) irqLines.insert(Vdc.CurrentLine);
+            if (Vdc.Status & StatusRaster) rasterLines.insert(Vdc.CurrentLine);
+            IrqStatus = 0;
+        }
+    }
+};
+
+TEST_F(VdcLines, FrameEndsAtTheLastDisplayLineAndBlankFollows) {
+    for (int i = 1; i <= 263; ++i) {
+        int32_t frames = Vdc.FrameCounter;
+        VdcLine();
+        int line = Vdc.CurrentLine;
+        ASSERT_EQ(line, i % 263);
+        EXPECT_EQ(Vdc.FrameCounter - frames, line == 239 ? 1 : 0) << line;
+        EXPECT_EQ((Vdc.Status & StatusVerticalBlank) != 0, line >= 240) << line;
+    }
+    Vdc.Status = 0; // a status read during blank clears it; the next blank line sets it again
+    RunToLine(250);
+    EXPECT_EQ(In(0x0000) & StatusVerticalBlank, StatusVerticalBlank);
+    EXPECT_EQ(In(0x0000), 0);
+    VdcLine();
+    EXPECT_EQ(In(0x0000), StatusVerticalBlank);
+}
+
+struct RasterCase {
+    const char* what;
+    uint16_t cr, rcr;
+    uint8_t irqMask;
+    std::set<int> irqLines, rasterLines;
+};
+
+TEST_F(VdcLines, RasterCompareAndVerticalBlankInterrupts) {
+    const RasterCase cases[] = {
+        {"raster interrupt at line 100", 0x04, 164, 0, {100}, {100}},
+        {"match without the interrupt", 0x00, 164, 0, {}, {100}},
+        {"RCR high bits ignored", 0x04, 0xFC00 | 164, 0, {100}, {100}},
+        {"match in blank without the interrupt", 0x00, 64 + 250, 0, {}, {}},
+        {"raster interrupt in blank", 0x04, 64 + 250, 0, {250}, {250}},
+        {"vertical blank", 0x08, 0, 0, {240}, {}},
+        {"both", 0x0C, 164, 0, {100, 240}, {100}},
+        {"raster at blank start defers the blank", 0x0C, 64 + 240, 0, {240, 241}, {240}},
+        {"masked requests are dropped", 0x0C, 164, 0x02, {}, {100}},
+    };
+    for (const RasterCase& c : cases) {
+        SetReg(CR, c.cr);
+        SetReg(RCR, c.rcr);
+        IrqMask = c.irqMask;
+        std::set<int> irqLines, rasterLines;
+        RunFrame(irqLines, rasterLines);
+        EXPECT_EQ(irqLines, c.irqLines) << c.what;
+        EXPECT_EQ(rasterLines, c.rasterLines) << c.what;
+        IrqMask = 0;
+        // A dropped request is not delivered later.
+        irqLines.clear();
+        SetReg(CR, 0);
+        RunFrame(irqLines, rasterLines);
+        EXPECT_TRUE(irqLines.empty()) << c.what;
+    }
+}
+
+TEST_F(VdcLines, SpriteDmaCopiesAtBlankStartAndReportsItsEnd) {
+    for (int i = 0; i < 256; ++i)
+        Vram[0x7F00 + i] = static_cast<uint16_t>(0x1000 + i);
+    SetReg(DCR, 0x0001);
+    RunToLine(100);
+    SetReg(SATB, 0x7F00);
+    RunToLine(239);
+    EXPECT_EQ(Vdc.SpriteTable[0][0], 0);
+    VdcLine();
+    EXPECT_EQ(Vdc.SpriteTable[0][0], 0x1000);
+    EXPECT_EQ(Vdc.SpriteTable[63][3], 0x10FF);
+    IrqStatus = 0;
+    RunToLine(243);
+    EXPECT_EQ(Vdc.Status & StatusSpriteDmaEnd, 0);
+    EXPECT_EQ(IrqStatus, 0);
+    VdcLine();
+    EXPECT_EQ(Vdc.Status & StatusSpriteDmaEnd, StatusSpriteDmaEnd);
+    EXPECT_EQ(IrqStatus, 0x02);
+    // Without a new request and without DCR bit 4 the next frame copies nothing.
+    Vram[0x7F00] = 0x2222;
+    IrqStatus = 0;
+    RunToLine(245);
+    RunToLine(245);
+    EXPECT_EQ(Vdc.SpriteTable[0][0], 0x1000);
+    EXPECT_EQ(IrqStatus, 0);
+}
+
+TEST_F(VdcLines, SpriteDmaEveryFrameAndPastTheEndOfVram) {
+    Vram[0x7FFF] = 0xAAAA;
+    Vram[0x0000] = 0xBBBB;
+    SetReg(SATB, 0x7FFF);
+    SetReg(DCR, 0x0010);
+    In(0x0000);
+    RunToLine(240);
+    EXPECT_EQ(Vdc.SpriteTable[0][0], 0xAAAA);
+    EXPECT_EQ(Vdc.SpriteTable[0][1], 0xBBBB); // the table wraps to word 0
+    Vram[0x7FFF] = 0xCCCC;
+    RunToLine(240);
+    EXPECT_EQ(Vdc.SpriteTable[0][0], 0xCCCC);
+    RunToLine(244);
+    EXPECT_EQ(In(0x0000) & StatusSpriteDmaEnd, StatusSpriteDmaEnd);
+    EXPECT_EQ(IrqStatus, 0) << "DCR bit 0 is clear";
+}
+
+// Display ends past the last FrameBuffer line: splits and frame ends there draw nothing
+// outside it (the sanitizer build checks); past line 262 no frame ever ends.
+TEST_F(VdcLines, DisplayEndsBeyondTheFrameBufferAreSafe) {
+    for (int end : {256, 258, 261, 262, 300, 511}) {
+        SetReg(VDW, static_cast<uint16_t>(end));
+        SetReg(CR, 0x00C4);
+        int32_t frames = Vdc.FrameCounter;
+        for (int frame = 0; frame < 2; ++frame) {
+            for (int i = 0; i < 263; ++i) {
+                SetReg(RCR, static_cast<uint16_t>(64 + (i * 7) % 300));
+                SetReg(BXR, static_cast<uint16_t>(i));
+                VdcLine();
+            }
+        }
+        EXPECT_EQ(Vdc.FrameCounter - frames, end <= 262 ? 2 : 0) << end;
+    }
+}
+
+} // namespace
+} // namespace tessel::test
