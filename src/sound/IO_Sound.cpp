@@ -1,5 +1,215 @@
 #include "sound/IO_Sound.h"
 
+#include "io/IO.h"
+#include "sound/SoundOutput.h"
+
+#include <iterator>
+
 namespace tessel {
-void SoundInstall() {}
+
+SoundState Sound;
+
+namespace {
+constexpr uint32_t FirstPort = 0x0800;
+
+int Selected() {
+    return Sound.ChannelSelect;
+}
+SoundChannel& SelectedChannel() {
+    return Sound.Channels[Sound.ChannelSelect];
+}
+
+// A new period reaches the buffer's rate unless the channel plays noise at its own rate.
+void PeriodChanged() {
+    if (!(SelectedChannel().Noise & NoiseOn)) SetChannelRate(Selected(), ChannelPeriod(SelectedChannel()));
+}
+
+uint8_t ReadSelect() {
+    return Sound.ChannelSelect;
+}
+// Six channels in three bits: 6 and 7 wrap round to channels 0 and 1.
+void WriteSelect(uint8_t value) {
+    Sound.ChannelSelect = (value & 7) % SoundChannelCount;
+}
+
+uint8_t ReadMainBalance() {
+    return Sound.MainBalance;
+}
+void WriteMainBalance(uint8_t value) {
+    if (value == Sound.MainBalance) return;
+    Sound.MainBalance = value;
+    for (int c = 0; c < SoundChannelCount; ++c)
+        ApplyVolumePan(c);
+}
+
+uint8_t ReadFrequencyLow() {
+    return SelectedChannel().FrequencyLow;
+}
+void WriteFrequencyLow(uint8_t value) {
+    if (value == SelectedChannel().FrequencyLow) return;
+    SelectedChannel().FrequencyLow = value;
+    PeriodChanged();
+}
+
+uint8_t ReadFrequencyHigh() {
+    return SelectedChannel().FrequencyHigh;
+}
+// Compared as written, so a value with bits 4-7 set always counts as a change.
+void WriteFrequencyHigh(uint8_t value) {
+    if (value == SelectedChannel().FrequencyHigh) return;
+    SelectedChannel().FrequencyHigh = value & 0x0F;
+    PeriodChanged();
+}
+
+uint8_t ReadControl() {
+    return SelectedChannel().Control;
+}
+void WriteControl(uint8_t value) {
+    SoundChannel& channel = SelectedChannel();
+    uint8_t old = channel.Control;
+    if (value == old) return;
+    int c = Selected();
+    if (value & ChannelOn) {
+        bool directOff = ((value ^ old) & DirectOutput) && !(value & DirectOutput);
+        if (directOff) FillWave(c);
+        StartChannel(c);
+    } else {
+        StopChannel(c);
+        if (value & DirectOutput) channel.WaveIndex = 0;
+    }
+    channel.Control = value;
+    if ((value ^ old) & VolumeBits) ApplyVolumePan(c);
+}
+
+uint8_t ReadBalance() {
+    return SelectedChannel().Balance;
+}
+void WriteBalance(uint8_t value) {
+    if (value == SelectedChannel().Balance) return;
+    SelectedChannel().Balance = value;
+    ApplyVolumePan(Selected());
+}
+
+uint8_t ReadWave() {
+    SoundChannel& channel = SelectedChannel();
+    uint8_t sample = Sound.Waveform[Selected()][channel.WaveIndex] >> 3;
+    channel.WaveIndex = (channel.WaveIndex + 1) & (WaveSamples - 1);
+    return sample;
+}
+// Direct output sets the whole buffer to one level; otherwise the waveform only takes samples
+// while the channel is off.
+void WriteWave(uint8_t value) {
+    SoundChannel& channel = SelectedChannel();
+    uint8_t sample = static_cast<uint8_t>(value << 3);
+    if (channel.Control & DirectOutput) {
+        FillLevel(Selected(), sample);
+        return;
+    }
+    if (channel.Control & ChannelOn) return;
+    uint8_t& stored = Sound.Waveform[Selected()][channel.WaveIndex];
+    if (stored != sample) {
+        stored = sample;
+        channel.WaveDirty = 1;
+    }
+    channel.WaveIndex = (channel.WaveIndex + 1) & (WaveSamples - 1);
+}
+
+uint8_t ReadNoise() {
+    return SelectedChannel().Noise;
+}
+void WriteNoise(uint8_t value) {
+    SoundChannel& channel = SelectedChannel();
+    int c = Selected();
+    if (value == channel.Noise || c < 4) return;
+    if (value & NoiseOn) {
+        SetChannelRate(c, value & NoiseFrequencyBits);
+        FillNoise(c);
+    } else {
+        FillWave(c);
+        SetChannelRate(c, ChannelPeriod(channel));
+    }
+    channel.Noise = value;
+}
+
+uint8_t ReadLfoFrequency() {
+    return Sound.LfoFrequency;
+}
+void WriteLfoFrequency(uint8_t value) {
+    Sound.LfoFrequency = value;
+}
+
+uint8_t ReadLfoControl() {
+    return Sound.LfoControl;
+}
+void WriteLfoControl(uint8_t value) {
+    Sound.LfoControl = value;
+    if (value & LfoGate) {
+        for (int c = 0; c < 2; ++c)
+            if (Sound.Channels[c].Control & ChannelOn) StartChannel(c);
+        return;
+    }
+    if (value & 3) StopChannel(0);
+    StopChannel(1);
+}
+
+constexpr IoReadHandler Reads[] = {ReadSelect,       ReadMainBalance, ReadFrequencyLow, ReadFrequencyHigh,
+                                   ReadControl,      ReadBalance,     ReadWave,         ReadNoise,
+                                   ReadLfoFrequency, ReadLfoControl};
+constexpr IoWriteHandler Writes[] = {
+    WriteSelect,  WriteMainBalance, WriteFrequencyLow, WriteFrequencyHigh, WriteControl,
+    WriteBalance, WriteWave,        WriteNoise,        WriteLfoFrequency,  WriteLfoControl};
+static_assert(std::size(Reads) == std::size(Writes));
+
+bool Loadable(const SoundState& state) {
+    if (state.ChannelSelect >= SoundChannelCount) return false;
+    for (const SoundChannel& channel : state.Channels)
+        if (channel.WaveIndex >= WaveSamples) return false;
+    return true;
+}
+} // namespace
+
+void SoundInstall() {
+    ShutdownList.push_back(SoundShutdown);
+    ResetList.push_back(SoundReset);
+    AddStatePair(SoundLoadState, SoundSaveState);
+    for (uint32_t i = 0; i < std::size(Reads); ++i) {
+        IoPage.read[FirstPort + i] = Reads[i];
+        IoPage.write[FirstPort + i] = Writes[i];
+    }
+    SoundOutputInstall();
+    SoundReset();
+}
+
+void SoundReset() {
+    Sound.ChannelSelect = 0;
+    Sound.MainBalance = 0;
+    Sound.LfoFrequency = 0;
+    Sound.LfoControl = LfoGate;
+    for (SoundChannel& channel : Sound.Channels)
+        channel = SoundChannel{0, 0, 0, 0, 0, 0, channel.WaveDirty};
+    for (auto& wave : Sound.Waveform)
+        for (uint8_t& sample : wave)
+            sample = 0;
+    SilenceChannelBuffers();
+}
+
+bool SoundSaveState(TBinaryFile& file) {
+    return SaveBlock(file, &Sound, sizeof Sound);
+}
+
+bool SoundLoadState(TBinaryFile& file) {
+    SoundState loaded;
+    if (!LoadBlock(file, &loaded, sizeof loaded) || !Loadable(loaded)) return false;
+    Sound = loaded;
+    if (!SoundAvailable) return true;
+    for (int c = 0; c < SoundChannelCount; ++c) {
+        SoundChannel& channel = Sound.Channels[c];
+        channel.WaveDirty = 1;
+        bool noise = channel.Noise & NoiseOn;
+        SetChannelRate(c, noise ? channel.Noise & NoiseFrequencyBits : ChannelPeriod(channel));
+        ApplyVolumePan(c);
+    }
+    return true;
+}
+
 } // namespace tessel

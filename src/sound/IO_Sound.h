@@ -1,6 +1,53 @@
-// Sound generator (placeholder until the device lands).
+// The six-channel sound generator at $0800-$0809: channel select, main balance, each channel's
+// period, control, balance, waveform and noise, and the two LFO registers. Register writes
+// reprogram the channel buffers of the sound output at once.
 #pragma once
+#include <cstdint>
 
 namespace tessel {
+
+class TBinaryFile;
+
+constexpr int SoundChannelCount = 6;
+constexpr int WaveSamples = 32;
+
+constexpr uint8_t ChannelOn = 0x80;    // control bit 7
+constexpr uint8_t DirectOutput = 0x40; // control bit 6: the buffer holds one constant level
+constexpr uint8_t VolumeBits = 0x1F;   // control bits 0-4
+constexpr uint8_t NoiseOn = 0x80;      // noise bit 7
+constexpr uint8_t NoiseFrequencyBits = 0x1F;
+constexpr uint8_t LfoGate = 0x80; // LFO control bit 7: channel 1 (and 0 with bits 0-1 set) held
+
+struct SoundChannel {
+    uint8_t FrequencyLow;  // period bits 0-7
+    uint8_t FrequencyHigh; // period bits 8-11
+    uint8_t Control;       // bit 7 on, bit 6 direct output, bits 0-4 volume; bit 5 kept, unused
+    uint8_t Balance;       // high nibble left level, low nibble right level
+    uint8_t WaveIndex;     // 0-31: the next waveform sample $0806 reads or writes
+    uint8_t Noise;         // bit 7 on, bits 0-4 frequency; only channels 4 and 5 take a value
+    uint8_t WaveDirty;     // 1: refill the buffer before the channel next starts
+};
+
+// Its bytes are the 238-byte state block.
+struct SoundState {
+    uint8_t ChannelSelect; // 0-5: the channel $0802-$0807 address
+    uint8_t MainBalance;   // high nibble main left level, low nibble main right level
+    SoundChannel Channels[SoundChannelCount];
+    uint8_t Waveform[SoundChannelCount][WaveSamples]; // 5-bit samples shifted left by 3
+    uint8_t LfoFrequency;
+    uint8_t LfoControl;
+};
+static_assert(sizeof(SoundState) == 238);
+extern SoundState Sound;
+
+inline uint32_t ChannelPeriod(const SoundChannel& channel) {
+    return channel.FrequencyLow | uint32_t{channel.FrequencyHigh} << 8;
+}
+
 void SoundInstall();
+void SoundReset();
+bool SoundSaveState(TBinaryFile& file);
+// Rejects a block whose channel select or a wave index would point outside the storage.
+bool SoundLoadState(TBinaryFile& file);
+
 } // namespace tessel

@@ -1,24 +1,28 @@
-// Placeholder: a sound device that records the mixed output into a WAV file in step with
-// emulated time. The sound work replaces it.
+// A sound device that records the mixer's output in step with emulated time, for the headless
+// runner and tests: the same ROM and frames always give the same bytes.
 #pragma once
-#include "platform/Platform.h"
+#include "platform/Mixer.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tessel {
 
-class WavSoundDevice final : public SoundDevice {
+class WavSoundDevice final : public Mixer {
   public:
-    explicit WavSoundDevice(int formatIndex) : formatIndex_(formatIndex) {}
-    bool Initialised() override { return false; }
-    std::unique_ptr<SoundBuffer> CreateBuffer() override { return nullptr; }
-    bool SetFormat(int, int, int) override { return false; }
+    explicit WavSoundDevice(int formatIndex) : Mixer(formatIndex) {}
     // Mixes `cycles` of emulated time (CyclesPerFrame x 60 cycles a second) into the recording.
-    void Advance(int64_t) {}
-    bool Save(const std::string&) { return false; }
+    void Advance(int64_t cycles);
+    bool Save(const std::string& path) const;
+    // The recording so far, in the output format (a format change starts a new recording).
+    const std::vector<uint8_t>& Samples() const { return samples_; }
+    bool SetFormat(int rate, int bits, int channels) override;
 
   private:
-    int formatIndex_;
+    std::vector<uint8_t> samples_;
+    int64_t cycles_ = 0;      // emulated time recorded so far
+    int64_t framesMixed_ = 0; // output frames recorded so far
 };
 
 } // namespace tessel
