@@ -1,0 +1,71 @@
+#include "ui/DisplayWidget.h"
+
+#include <QMetaObject>
+#include <QPainter>
+#include <algorithm>
+#include <utility>
+
+namespace tessel {
+
+TDXDraw::TDXDraw(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(SurfaceWidth, 228);
+}
+
+bool TDXDraw::Lock(uint16_t*& pixels, int& pitch) {
+    std::lock_guard<std::mutex> hold(swap_);
+    pixels = back_->data();
+    pitch = SurfaceWidth * static_cast<int>(sizeof(uint16_t));
+    return true;
+}
+
+void TDXDraw::Flip() {
+    {
+        std::lock_guard<std::mutex> hold(swap_);
+        std::swap(back_, ready_);
+        fresh_ = true;
+    }
+    flips_.fetch_add(1, std::memory_order_relaxed);
+    // One queued repaint at a time: a GUI thread that falls behind sees only the newest frame.
+    if (!repaintPosted_.exchange(true)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                repaintPosted_ = false;
+                update();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TDXDraw::TakeReady() {
+    std::lock_guard<std::mutex> hold(swap_);
+    if (!fresh_) return;
+    std::swap(front_, ready_);
+    fresh_ = false;
+}
+
+QImage TDXDraw::Picture() const {
+    return QImage(reinterpret_cast<const uchar*>(front_->data()), SurfaceWidth, SurfaceHeight,
+                  SurfaceWidth * static_cast<int>(sizeof(uint16_t)), QImage::Format_RGB16)
+        .copy();
+}
+
+int TDXDraw::ScaleFor(QSize size) {
+    return std::max(1, std::min(size.width() / SurfaceWidth, size.height() / SurfaceHeight));
+}
+
+void TDXDraw::paintEvent(QPaintEvent*) {
+    TakeReady();
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    int scale = ScaleFor(size());
+    QSize picture(SurfaceWidth * scale, SurfaceHeight * scale);
+    QRect target(QPoint((width() - picture.width()) / 2, (height() - picture.height()) / 2), picture);
+    QImage frame(reinterpret_cast<const uchar*>(front_->data()), SurfaceWidth, SurfaceHeight,
+                 SurfaceWidth * static_cast<int>(sizeof(uint16_t)), QImage::Format_RGB16);
+    painter.drawImage(target, frame);
+}
+
+} // namespace tessel

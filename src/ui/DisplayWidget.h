@@ -1,0 +1,48 @@
+// The picture widget (the form's DXDraw): the emulator draws into a back buffer on its worker
+// thread, Flip hands it over without waiting, and the widget paints the newest finished frame
+// centred, scaled by the largest whole factor that fits.
+#pragma once
+#include "platform/Platform.h"
+
+#include <QImage>
+#include <QWidget>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+namespace tessel {
+
+class TDXDraw final : public QWidget, public Display {
+  public:
+    explicit TDXDraw(QWidget* parent = nullptr);
+
+    bool Lock(uint16_t*& pixels, int& pitch) override;
+    void Unlock() override {}
+    void Flip() override;
+    void WaitForVerticalBlank() override {} // no toolkit wait: the frame pacer's counter paces
+
+    // The frame on screen (GUI thread) and how many frames have been handed over so far.
+    QImage Picture() const;
+    uint64_t Flips() const { return flips_.load(std::memory_order_relaxed); }
+    // The whole factor the picture is drawn at in a widget of this size (at least 1).
+    static int ScaleFor(QSize size);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    using Surface = std::array<uint16_t, SurfaceWidth * SurfaceHeight>;
+    void TakeReady(); // GUI thread: the newest finished frame becomes the front one
+
+    std::array<Surface, 3> surfaces_{};
+    Surface* back_ = &surfaces_[0];  // drawn by the emulator
+    Surface* ready_ = &surfaces_[1]; // finished, not yet painted
+    Surface* front_ = &surfaces_[2]; // painted by the widget
+    bool fresh_ = false;             // ready_ holds a frame newer than front_
+    std::mutex swap_;                // guards the three pointers and fresh_
+    std::atomic<bool> repaintPosted_{false};
+    std::atomic<uint64_t> flips_{0};
+};
+
+} // namespace tessel

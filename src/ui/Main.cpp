@@ -1,0 +1,353 @@
+#include "ui/Main.h"
+
+#include "emulation/LogUnit.h"
+#include "emulation/PCE.h"
+#include "ui/Config.h"
+#include "video/IO_Palette.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
+
+namespace tessel {
+
+namespace {
+// The log's message box; only the GUI thread may open one.
+void QtMessageBox(const std::string& caption, const std::string& text) {
+    if (QThread::currentThread() != qApp->thread()) {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        return;
+    }
+    QMessageBox::information(QApplication::activeWindow(), QString::fromStdString(caption),
+                             QString::fromStdString(text));
+}
+
+std::string LocalName(const QString& fileName) {
+    return QFile::encodeName(fileName).toStdString();
+}
+
+constexpr int PanelWidths[PanelCount] = {14, 50, 120, 70, 50};
+const char* const PanelInitialTexts[PanelCount] = {"0", "fps: ", "cycles: ", "i/o:", ""};
+constexpr int DisplayHeight = 228; // the display's share of the normal window
+} // namespace
+
+TForm1::TForm1() : DXSound(std::make_unique<SdlSoundDevice>(0)) {
+    setWindowTitle("Tessel");
+    DXDraw = new TDXDraw(this);
+    DXDraw->setMinimumSize(SurfaceWidth, DisplayHeight);
+    setCentralWidget(DXDraw);
+    BuildMenus();
+    BuildStatusBar();
+    layout()->setSizeConstraint(QLayout::SetFixedSize); // a fixed border until full screen
+    DXDraw->setFocus();
+}
+
+TForm1::~TForm1() {
+    if (PceIsInitialised()) PceShutdown();
+    Platform& host = Host();
+    host.display = nullptr;
+    host.input = nullptr;
+    host.messages = nullptr;
+    host.sound = nullptr;
+    host.messageBox = nullptr;
+}
+
+QAction* TForm1::AddItem(QMenu* menu, const QString& caption, const QKeySequence& shortcut,
+                         void (TForm1::*handler)()) {
+    QAction* item = menu->addAction(caption);
+    item->setShortcut(shortcut);
+    addAction(item); // the shortcuts stay alive while full screen hides the menu bar
+    connect(item, &QAction::triggered, this, handler);
+    return item;
+}
+
+void TForm1::BuildMenus() {
+    PCE1 = menuBar()->addMenu("&PCE");
+    AddItem(PCE1, "L&oad State", Qt::Key_F3, &TForm1::LoadState1Click);
+    AddItem(PCE1, "S&ave State", Qt::Key_F2, &TForm1::SaveState1Click);
+    PCE1->addSeparator();
+    AddItem(PCE1, "&Reset", Qt::CTRL | Qt::Key_R, &TForm1::Reset1Click);
+    Pause1 = AddItem(PCE1, "&Paused", Qt::CTRL | Qt::Key_P, &TForm1::Pause1Click);
+    Pause1->setCheckable(true);
+    PCE1->addSeparator();
+    AddItem(PCE1, "&Config", Qt::CTRL | Qt::Key_C, &TForm1::Config1Click);
+
+    ROM1 = menuBar()->addMenu("&ROM");
+    AddItem(ROM1, "&Load Rom", Qt::CTRL | Qt::Key_L, &TForm1::LoadRom2Click);
+    auto addRecent = [this](const char* prefix, Qt::Modifier modifier) {
+        for (int n = 0; n < RecentCount; ++n) {
+            QAction* item = ROM1->addAction(QString("%1%2").arg(prefix).arg(n + 1));
+            item->setShortcut(modifier | static_cast<Qt::Key>(Qt::Key_F1 + n));
+            item->setVisible(false);
+            addAction(item);
+            connect(item, &QAction::triggered, this, [this, item] { R11Click(item); });
+        }
+    };
+    ROM1->addSeparator();
+    addRecent("R", Qt::CTRL);
+    ROM1->addSeparator();
+    addRecent("D", Qt::SHIFT);
+}
+
+void TForm1::BuildStatusBar() {
+    for (int i = 0; i < PanelCount; ++i) {
+        panels_[i] = new QLabel(PanelInitialTexts[i]);
+        panels_[i]->setMinimumWidth(PanelWidths[i]);
+        statusBar()->addWidget(panels_[i]);
+    }
+}
+
+void TForm1::SetPanel(StatusPanel panel, const QString& text) {
+    panels_[panel]->setText(text);
+}
+
+QString TForm1::PanelText(StatusPanel panel) const {
+    return panels_[panel]->text();
+}
+
+void TForm1::ShowMessage(const QString& text) {
+    QMessageBox::information(this, "Tessel", text);
+    activateWindow(); // without a window manager the closed box does not hand it back
+}
+
+QString TForm1::ChooseRom(const QString& directory) {
+    return QFileDialog::getOpenFileName(this, QString(), directory, "PCE ROMs (*.pce)");
+}
+
+void TForm1::RunEmulation() {
+    Pause1->setChecked(false);
+    SetPanel(PanelState, "running");
+    PceResume();
+}
+
+void TForm1::PauseEmulation() {
+    PcePause();
+    SetPanel(PanelState, "paused");
+    Pause1->setChecked(true);
+}
+
+bool TForm1::PauseIfRunning() {
+    if (!PceIsRomLoaded() || PceIsPaused()) return false;
+    PauseEmulation();
+    return true;
+}
+
+void TForm1::ResumeIfPaused(bool paused) {
+    if (paused) RunEmulation();
+}
+
+void TForm1::GoFullScreen() {
+    placement_ = saveGeometry();
+    DXDraw->setCursor(Qt::BlankCursor);
+    menuBar()->hide();
+    statusBar()->hide();
+    layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    showFullScreen();
+    DXDrawInitialize();
+}
+
+void TForm1::GoWindowed() {
+    setWindowFlag(Qt::FramelessWindowHint, false);
+    menuBar()->show();
+    statusBar()->show();
+    DXDraw->unsetCursor();
+    showNormal();
+    restoreGeometry(placement_); // from now on the window can be resized
+    DXDrawInitialize();
+}
+
+// The picture is always 16-bit, so the window can always show it: leaving full screen is
+// never refused, and running never forces full screen.
+void TForm1::ToggleFullScreen() {
+    if (!isFullScreen() && !FullScreenAvailable) return;
+    bool paused = PauseIfRunning();
+    if (isFullScreen())
+        GoWindowed();
+    else
+        GoFullScreen();
+    ResumeIfPaused(paused);
+}
+
+void TForm1::SelectSlot(int slot) {
+    SetPanel(PanelSlot, QString::number(slot));
+    SaveSlot = slot;
+}
+
+QString TForm1::StateFileName() const {
+    QString directory = Form2->SSDir->text();
+    // An empty directory means the current one.
+    if (!directory.isEmpty() && !directory.endsWith(PathSeparator)) directory += PathSeparator;
+    QString rom = QFileInfo(QString::fromStdString(PceRomFileName())).fileName();
+    return directory + rom + "." + QString::number(SaveSlot);
+}
+
+void TForm1::LoadStateSlot() {
+    if (PceLoadState(LocalName(StateFileName()))) return;
+    bool paused = PauseIfRunning();
+    ShowMessage("Could not load state");
+    ResumeIfPaused(paused);
+}
+
+void TForm1::SaveStateSlot() {
+    if (PceSaveState(LocalName(StateFileName()))) return;
+    bool paused = PauseIfRunning();
+    ShowMessage("Could not save state");
+    ResumeIfPaused(paused);
+}
+
+void TForm1::FormActivate() {
+    if (Activated) return;
+    Activated = true;
+    LogStart(-1, 1, "");
+    Platform& host = Host();
+    host.messageBox = QtMessageBox;
+    host.display = DXDraw;
+    host.input = &DInput;
+    host.messages = &messages_;
+    host.sound = DXSound->Initialised() ? DXSound.get() : nullptr;
+    PceInit();
+    SaveSlot = 0;
+    SetPanel(PanelState, "idle");
+    if (!startRom_.isEmpty()) OpenRom(startRom_, QFileInfo(startRom_).absolutePath());
+}
+
+void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (enter && (modifiers & Qt::AltModifier))
+        ToggleFullScreen();
+    else if (key == Qt::Key_Escape)
+        close();
+    else if (key >= Qt::Key_0 && key <= Qt::Key_9 && !(modifiers & Qt::KeypadModifier))
+        SelectSlot(key - Qt::Key_0);
+}
+
+void TForm1::DXDrawInitialize() {
+    if (!ModesScanned) {
+        // Full screen uses the screen as it is, which must hold the whole picture.
+        QSize size = screen()->size();
+        FullScreenAvailable = size.width() >= SurfaceWidth && size.height() >= SurfaceHeight;
+        ModesScanned = true;
+    }
+    BuildColourTable(SurfaceRedMask, SurfaceGreenMask, SurfaceBlueMask);
+}
+
+void TForm1::Pause1Click() {
+    // The action has already flipped its check mark: unchecked now means it was checked.
+    if (!Pause1->isChecked())
+        RunEmulation();
+    else
+        PauseEmulation();
+}
+
+void TForm1::Reset1Click() {
+    SetPanel(PanelState, "running");
+    PceReset();
+}
+
+void TForm1::Config1Click() {
+    bool paused = PauseIfRunning();
+    Form2->exec();
+    activateWindow();
+    ResumeIfPaused(paused);
+}
+
+void TForm1::OpenRom(const QString& fileName, const QString& directory) {
+    Form2->AddRecentDir(QDir::toNativeSeparators(directory));
+    QString rom = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    if (!PceLoadRom(LocalName(rom))) return;
+    Form2->AddRecentRom(rom);
+    RunEmulation();
+}
+
+void TForm1::LoadRom2Click() {
+    PauseIfRunning(); // cancelling leaves the machine paused
+    QString file = ChooseRom(Form2->RecentDirs[0]);
+    if (!file.isEmpty()) OpenRom(file, QFileInfo(file).absolutePath());
+}
+
+void TForm1::R11Click(QAction* item) {
+    int position = static_cast<int>(ROM1->actions().indexOf(item));
+    if (position < FirstRecentDirItem) {
+        SetPanel(PanelState, "paused");
+        PcePause();
+        QString rom = Form2->RecentRoms[position - FirstRecentRomItem];
+        if (!PceLoadRom(LocalName(rom))) return;
+        Form2->AddRecentRom(rom);
+        RunEmulation();
+        return;
+    }
+    PauseIfRunning();
+    QString directory = Form2->RecentDirs[position - FirstRecentDirItem];
+    QString file = ChooseRom(directory);
+    if (!file.isEmpty()) OpenRom(file, directory);
+}
+
+void TForm1::OnStatusMessage(uint32_t wParam, uint32_t lParam) {
+    SetPanel(PanelFps, QString::asprintf("fps: %d", static_cast<int>(lParam & 0xFFFF)));
+    SetPanel(PanelCycles, QString::asprintf("cycles: %.10d", static_cast<int32_t>(wParam)));
+    SetPanel(PanelIo, QString::asprintf("i/o: %d", static_cast<int>(lParam >> 16)));
+}
+
+void TForm1::OnCpuStopped() {
+    Pause1->setChecked(true);
+    ShowMessage("CPU Broken. Paused");
+}
+
+bool TForm1::event(QEvent* event) {
+    if (auto* message = dynamic_cast<TMessageEvent*>(event)) {
+        if (message->type() == static_cast<QEvent::Type>(StatusMessage))
+            OnStatusMessage(message->wParam, message->lParam);
+        else if (message->type() == static_cast<QEvent::Type>(CpuStoppedMessage))
+            OnCpuStopped();
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange) {
+        DInput.SetActive(isActiveWindow());
+        if (isActiveWindow()) FormActivate();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (ModesScanned) return;
+    DXDrawInitialize();
+    // Where no window manager activates new windows, the first show starts the machine.
+    QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (PceIsInitialised()) PceShutdown();
+    event->accept();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    if (!event->isAutoRepeat()) DInput.KeyDown(event->key(), event->modifiers() & Qt::KeypadModifier);
+    FormKeyDown(event->key(), event->modifiers());
+}
+
+void TForm1::keyReleaseEvent(QKeyEvent* event) {
+    if (!event->isAutoRepeat()) DInput.KeyUp(event->key(), event->modifiers() & Qt::KeypadModifier);
+}
+
+} // namespace tessel

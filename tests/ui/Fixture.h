@@ -1,0 +1,72 @@
+// Test support for the window's tests: a scratch settings store, the two forms as the program
+// creates them, and a watcher that answers message boxes.
+#pragma once
+#include "emulation/PCE.h"
+#include "ui/Config.h"
+#include "ui/Main.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+namespace tessel::test {
+
+inline QString RomPath(const char* name) {
+    return QString(TESSEL_ROM_DIR) + "/" + name + ".pce";
+}
+
+// Points the per-user settings store at a scratch folder for the life of the test program.
+inline void UseScratchSettings(const QTemporaryDir& dir) {
+    QApplication::setOrganizationName("PCE");
+    QApplication::setApplicationName("Tessel");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+}
+
+inline void ClearSettings() {
+    QSettings("PCE", "Tessel").clear();
+}
+
+// The main window and then the configuration dialog; destroying them is an orderly exit.
+struct Forms {
+    std::unique_ptr<TForm1> form1 = std::make_unique<TForm1>();
+    std::unique_ptr<TForm2> form2 = std::make_unique<TForm2>(*form1);
+    Forms() { form1->UseConfig(*form2); }
+    // Shows and activates the window and waits for the controller to start.
+    bool Start() {
+        form1->show();
+        form1->activateWindow();
+        return QTest::qWaitForWindowActive(form1.get()) && QTest::qWaitFor([] { return PceIsInitialised(); });
+    }
+    void Exit() {
+        if (!form1) return;
+        form1->close();
+        form2.reset();
+        form1.reset();
+    }
+    ~Forms() { Exit(); }
+};
+
+// Answers every message box that opens while it lives and keeps the texts.
+class MessageBoxes {
+  public:
+    MessageBoxes() {
+        timer_.callOnTimeout([this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->accept();
+            }
+        });
+        timer_.start(5);
+    }
+    QStringList texts;
+
+  private:
+    QTimer timer_;
+};
+
+} // namespace tessel::test

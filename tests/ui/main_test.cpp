@@ -1,0 +1,174 @@
+// The main window: slots and state files, pausing, the status panels, keys and full screen.
+#include "Fixture.h"
+
+#include "emulation/PCE.h"
+#include "io/IO_Joystick.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+
+using namespace tessel;
+using namespace tessel::test;
+
+class MainTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir settingsDir_, statesDir_;
+    std::unique_ptr<Forms> forms_;
+    TForm1& Window() { return *forms_->form1; }
+    // Key events go to the display, which has the focus, and travel on to the window.
+    QWidget* Keys() { return Window().DXDraw; }
+    // Shortcuts fire only in the active window, which a closed message box hands back late.
+    void Shortcut(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QVERIFY(QTest::qWaitForWindowActive(&Window()));
+        QTest::keyClick(Keys(), key, modifiers);
+    }
+    void LoadHalt() {
+        Window().OpenRom(RomPath("halt"), TESSEL_ROM_DIR);
+        QVERIFY(PceIsRomLoaded());
+    }
+
+  private slots:
+    void initTestCase() { UseScratchSettings(settingsDir_); }
+    void init() {
+        ClearSettings();
+        forms_ = std::make_unique<Forms>();
+        forms_->form2->SSDir->setText(statesDir_.path());
+        QVERIFY(forms_->Start());
+    }
+    void cleanup() { forms_.reset(); }
+
+    void digitKeysSelectTheSlotThatF2AndF3Use() {
+        LoadHalt();
+        QTest::keyClick(Keys(), Qt::Key_7);
+        QCOMPARE(Window().PanelText(PanelSlot), QString("7"));
+        QString expected = statesDir_.path() + "/halt.pce.7";
+        QCOMPARE(Window().StateFileName(), expected);
+        MessageBoxes boxes;
+        Shortcut(Qt::Key_F2);
+        QCOMPARE(boxes.texts, QStringList());
+        QCOMPARE(QFileInfo(expected).size(), qint64(StateFileSize));
+        Shortcut(Qt::Key_F3);
+        QCOMPARE(boxes.texts, QStringList());
+        QTest::keyClick(Keys(), Qt::Key_4); // nothing saved in slot 4
+        Shortcut(Qt::Key_F3);
+        QCOMPARE(boxes.texts, QStringList{"Could not load state"});
+        QCOMPARE(Window().PanelText(PanelState), QString("running")); // running again afterwards
+    }
+
+    void keypadDigitsAreNoSlots() {
+        QTest::keyClick(Keys(), Qt::Key_8, Qt::KeypadModifier);
+        QCOMPARE(Window().PanelText(PanelSlot), QString("0"));
+    }
+
+    void savingWithoutARomFails() {
+        MessageBoxes boxes;
+        Shortcut(Qt::Key_F2);
+        Shortcut(Qt::Key_F3);
+        QCOMPARE(boxes.texts, (QStringList{"Could not save state", "Could not load state"}));
+        QCOMPARE(Window().PanelText(PanelState), QString("idle"));
+    }
+
+    void pauseTogglesTheCheckMarkAndThePanel() {
+        LoadHalt();
+        QCOMPARE(Window().PanelText(PanelState), QString("running"));
+        Shortcut(Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(Window().Pause1->isChecked());
+        QVERIFY(PceIsPaused());
+        QCOMPARE(Window().PanelText(PanelState), QString("paused"));
+        Shortcut(Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(!Window().Pause1->isChecked());
+        QVERIFY(!PceIsPaused());
+        QCOMPARE(Window().PanelText(PanelState), QString("running"));
+    }
+
+    void statusMessageFillsThePanels_data() {
+        QTest::addColumn<quint32>("cycles");
+        QTest::addColumn<quint32>("counts");
+        QTest::addColumn<QString>("fps");
+        QTest::addColumn<QString>("cyclesText");
+        QTest::addColumn<QString>("io");
+        QTest::newRow("small") << 12345u << (7u << 16 | 60u) << "fps: 60"
+                               << "cycles: 0000012345"
+                               << "i/o: 7";
+        QTest::newRow("wide") << 2147483647u << (65535u << 16 | 59u) << "fps: 59"
+                              << "cycles: 2147483647"
+                              << "i/o: 65535";
+        QTest::newRow("negative") << 0xFFFFFFFFu << 0u << "fps: 0"
+                                  << "cycles: -0000000001"
+                                  << "i/o: 0";
+    }
+    void statusMessageFillsThePanels() {
+        QFETCH(quint32, cycles);
+        QFETCH(quint32, counts);
+        Host().messages->Post(StatusMessage, cycles, counts);
+        QCoreApplication::processEvents();
+        QTEST(Window().PanelText(PanelFps), "fps");
+        QTEST(Window().PanelText(PanelCycles), "cyclesText");
+        QTEST(Window().PanelText(PanelIo), "io");
+    }
+
+    void cpuStoppedMessageChecksPaused() {
+        MessageBoxes boxes;
+        Host().messages->Post(CpuStoppedMessage, 0, 0);
+        QVERIFY(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }));
+        QCOMPARE(boxes.texts, QStringList{"CPU Broken. Paused"});
+        QVERIFY(Window().Pause1->isChecked());
+        QCOMPARE(Window().PanelText(PanelState), QString("idle"));
+    }
+
+    void enterWithoutAltDoesNothing() {
+        QTest::keyClick(Keys(), Qt::Key_Return);
+        QVERIFY(!Window().isFullScreen());
+        QTest::keyClick(Keys(), Qt::Key_Return, Qt::AltModifier);
+        QVERIFY(Window().isFullScreen());
+        QTest::keyClick(Keys(), Qt::Key_Return, Qt::AltModifier);
+        QVERIFY(!Window().isFullScreen());
+    }
+
+    void escapeClosesTheWindow() {
+        QTest::keyClick(Keys(), Qt::Key_Escape);
+        QVERIFY(!Window().isVisible());
+        QVERIFY(!PceIsInitialised());
+    }
+
+    void keysReachThePad_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("pad");
+        QTest::newRow("K") << int(Qt::Key_K) << 0 << 0xEF;
+        QTest::newRow("cursor down") << int(Qt::Key_Down) << 0 << 0xBF;
+        QTest::newRow("keypad 4") << int(Qt::Key_4) << int(Qt::KeypadModifier) << 0x7F;
+        QTest::newRow("L") << int(Qt::Key_L) << 0 << 0xDF;
+        QTest::newRow("space") << int(Qt::Key_Space) << 0 << 0xFE;
+        QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << 0xFD;
+        QTest::newRow("C is Run") << int(Qt::Key_C) << 0 << 0xF7;
+        QTest::newRow("V is Select") << int(Qt::Key_V) << 0 << 0xFB;
+        QTest::newRow("digit 4") << int(Qt::Key_4) << 0 << 0xFF;
+    }
+    void keysReachThePad() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        auto held = static_cast<Qt::KeyboardModifiers>(modifiers);
+        QCOMPARE(InputSource[1], InputKeyboard); // player 2 plays from the keyboard by default
+        QTest::keyPress(Keys(), static_cast<Qt::Key>(key), held);
+        JoypadPoll();
+        QTEST(int(Joypad.PadStates[1]), "pad");
+        QTest::keyRelease(Keys(), static_cast<Qt::Key>(key), held);
+        JoypadPoll();
+        QCOMPARE(int(Joypad.PadStates[1]), 0xFF);
+    }
+
+    void heldKeysCombine() {
+        QTest::keyPress(Keys(), Qt::Key_Up);
+        QTest::keyPress(Keys(), Qt::Key_Z);
+        JoypadPoll();
+        QCOMPARE(int(Joypad.PadStates[1]), 0xEE);
+        QTest::keyRelease(Keys(), Qt::Key_Up);
+        JoypadPoll();
+        QCOMPARE(int(Joypad.PadStates[1]), 0xFE);
+    }
+};
+
+QTEST_MAIN(MainTest)
+#include "main_test.moc"
