@@ -1,22 +1,142 @@
+// Address space, paging, ROM mapping, reset and the registers between runs.
 #include "cpu/CPU.h"
 
+#include "cpu/CPU_Core.h"
+
+#include <cstring>
+
 namespace tessel {
+
+namespace {
+constexpr auto Filled(uint8_t value) {
+    struct Bytes {
+        uint8_t bytes[CpuBankStride];
+    } filled{};
+    for (uint8_t& byte : filled.bytes) byte = value;
+    return filled;
+}
+
+// Stands in for a ROM image without a single whole bank.
+auto SafeImage = Filled(0xFF);
+
+constexpr uint8_t PowerOnBanks[8] = {0xFF, 0xF8, 0x01, 0x02, 0x03, 0x04, 0x05, 0x00};
+} // namespace
 
 int32_t CycleCounter = 0;
 uint32_t LastBadOpcode = 0;
 uint8_t IrqStatus = 0;
-uint8_t WorkRam[8192];
-uint8_t ExtraRam[8192];
+TRamBanks RamBanks;
+uint8_t OpenBus[CpuBankStride] = {};
 
-void CpuMapRom(uint8_t*, uint32_t) {}
-void CpuReset() { CycleCounter = 0; }
+// Until a ROM is mapped every bank is the open bus: nothing can reach outside storage.
+TBank BankTable[256] = {};
+uint8_t Mpr[8] = {};
+BankKind PageKinds[8] = {BankKind::Io, BankKind::Io, BankKind::Io, BankKind::Io,
+                         BankKind::Io, BankKind::Io, BankKind::Io, BankKind::Io};
+uint8_t* PageStore[8] = {OpenBus, OpenBus, OpenBus, OpenBus, OpenBus, OpenBus, OpenBus, OpenBus};
+uint8_t* RomStorage = SafeImage.bytes;
+uint32_t RomBankCount = 1;
+TCpuStored Cpu = {0, 0, 0, 0xFF, FlagI, OpenBus, 0, 0};
+uint32_t RunState = RunNormal;
+uint32_t BlockSource = 0, BlockDest = 0, BlockRemaining = 0;
 
-int32_t CpuRun(int32_t budget) {
-    CycleCounter += budget & 0x3FF;
-    return 0;
+namespace {
+struct OpenBusInit {
+    OpenBusInit() {
+        std::memset(OpenBus, 0xFF, sizeof OpenBus);
+        CpuMapRom(nullptr, 0);
+    }
+} openBusInit;
+
+// Image bank shown in bank i (0-246).
+uint32_t ImageBank(uint32_t i, uint32_t count) {
+    uint32_t size = 1;
+    while (size < count) size <<= 1;
+    uint32_t mask = size - 1;
+    if (count == 48) {
+        switch (i & 0x70) {
+        case 0x30:
+        case 0x70: return (i - 0x10) & mask;
+        case 0x20:
+        case 0x40:
+        case 0x60: return (i - 0x20) & mask;
+        default: return i & mask;
+        }
+    }
+    uint32_t n = i & mask;
+    // Past the end of an image that is not a power of two long, the bank half the mirror
+    // size below it: that is always inside the image.
+    return n < count ? n : n - size / 2;
+}
+} // namespace
+
+void CpuMapRom(uint8_t* storage, uint32_t bankCount) {
+    if (!storage || bankCount == 0) {
+        storage = SafeImage.bytes;
+        bankCount = 1;
+    }
+    if (bankCount > 256) bankCount = 256; // banks beyond the address space can never be selected
+    for (uint32_t i = 0; i < 247; ++i)
+        BankTable[i] = {BankKind::Rom, storage + size_t{ImageBank(i, bankCount)} * CpuBankStride};
+    BankTable[247] = {BankKind::Ram, RamBanks.extra};
+    BankTable[248] = {BankKind::Ram, RamBanks.work};
+    for (uint32_t i = 249; i < 255; ++i) BankTable[i] = {BankKind::Unmapped, OpenBus};
+    BankTable[255] = {BankKind::Io, OpenBus};
+    RomStorage = storage;
+    RomBankCount = bankCount;
 }
 
-bool CpuSaveState(TBinaryFile&) { return false; }
-bool CpuLoadState(TBinaryFile&) { return false; }
+bool CpuSetPage(int page, uint8_t bank) {
+    Mpr[page] = bank;
+    const TBank& entry = BankTable[bank];
+    if (entry.kind == BankKind::Unmapped) return false;
+    PageStore[page] = entry.storage;
+    PageKinds[page] = entry.kind;
+    if (entry.kind == BankKind::Rom) {
+        // Trailing copies let an instruction run on from one ROM page into the next. The bank a
+        // neighbour shows is taken from its page, which stays right after a refused page change.
+        int before = (page - 1) & 7, after = (page + 1) & 7;
+        if (PageKinds[before] == BankKind::Rom) std::memcpy(PageStore[before] + CpuBankSize, entry.storage, 8);
+        if (PageKinds[after] == BankKind::Rom) std::memcpy(entry.storage + CpuBankSize, PageStore[after], 8);
+    }
+    return true;
+}
+
+namespace {
+void Resolve(uint16_t address) {
+    Cpu.page = PageStore[address >> 13];
+    Cpu.offset = address & 0x1FFF;
+    Cpu.logical = address & 0xE000;
+}
+} // namespace
+
+void CpuReset() {
+    RunState = RunNormal;
+    IrqStatus = 0;
+    CycleCounter = 0;
+    Cpu.a = Cpu.x = Cpu.y = 0;
+    Cpu.s = 0xFF;
+    Cpu.p = FlagI;
+    for (int page = 7; page >= 0; --page) CpuSetPage(page, PowerOnBanks[page]);
+    Resolve(static_cast<uint16_t>(ReadDirect(0xFFFE) | ReadDirect(0xFFFF) << 8));
+    std::memset(&RamBanks, 0, sizeof RamBanks);
+}
+
+TCpuRegisters CpuGetRegisters() {
+    return {static_cast<uint16_t>(Cpu.logical + Cpu.offset), Cpu.a, Cpu.x, Cpu.y, Cpu.s, Cpu.p};
+}
+
+void CpuSetRegisters(const TCpuRegisters& registers) {
+    Cpu.a = registers.a;
+    Cpu.x = registers.x;
+    Cpu.y = registers.y;
+    Cpu.s = registers.s;
+    Cpu.p = registers.p;
+    Resolve(registers.pc);
+}
+
+uint8_t CpuGetMpr(int page) { return Mpr[page & 7]; }
+uint32_t CpuRunState() { return RunState; }
+uint8_t CpuPeek(uint16_t address) { return Read(address); }
 
 } // namespace tessel

@@ -11,8 +11,25 @@ extern int32_t CycleCounter;   // cycles since reset; wraps, only differences ar
 extern uint32_t LastBadOpcode; // the opcode that last stopped the processor with -1
 extern uint8_t IrqStatus;      // pending requests: bit 1 video (IRQ1), bit 2 timer
 
-extern uint8_t WorkRam[8192];  // bank 248: zero page at 0-255, stack at 256-511
-extern uint8_t ExtraRam[8192]; // bank 247
+// Both RAM banks with room behind each for an instruction that runs past the end of its page.
+constexpr int32_t CpuBankSize = 8192;
+constexpr int32_t CpuBankStride = 8200;
+struct TRamBanks {
+    uint8_t extra[CpuBankSize];
+    uint8_t extraTail[CpuBankStride - CpuBankSize];
+    uint8_t work[CpuBankSize];
+    uint8_t workTail[CpuBankStride - CpuBankSize];
+};
+extern TRamBanks RamBanks;
+inline constexpr uint8_t (&WorkRam)[CpuBankSize] = RamBanks.work;   // bank 248: zero page 0-255, stack 256-511
+inline constexpr uint8_t (&ExtraRam)[CpuBankSize] = RamBanks.extra; // bank 247
+
+enum class BankKind : uint8_t { Ram = 0, Rom = 1, Io = 2, Unmapped = 3 };
+struct TBank {
+    BankKind kind;
+    uint8_t* storage; // the bank's first byte, 8200 bytes readable; the open-bus bytes for Io and Unmapped
+};
+extern TBank BankTable[256];
 
 // Maps a ROM image of `bankCount` 8-KB banks stored at an 8200-byte stride.
 void CpuMapRom(uint8_t* storage, uint32_t bankCount);
@@ -21,5 +38,19 @@ void CpuReset();
 int32_t CpuRun(int32_t budget);
 bool CpuSaveState(TBinaryFile& file);
 bool CpuLoadState(TBinaryFile& file);
+
+// The registers between runs (P as composed at the end of the last run).
+struct TCpuRegisters {
+    uint16_t pc;
+    uint8_t a, x, y, s, p;
+};
+TCpuRegisters CpuGetRegisters();
+// Sets the registers; the program counter is resolved through the current paging.
+void CpuSetRegisters(const TCpuRegisters& registers);
+uint8_t CpuGetMpr(int page);
+// 0 normal, 1-5 a block transfer (TIA, TAI, TII, TIN, TDD) suspended between runs.
+uint32_t CpuRunState();
+// One byte of the logical address space through the ordinary read path (I/O handlers are called).
+uint8_t CpuPeek(uint16_t address);
 
 } // namespace tessel

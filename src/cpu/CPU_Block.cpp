@@ -1,0 +1,71 @@
+// The five block transfers, byte by byte within the run's budget; a transfer that runs out of
+// budget is suspended in RunState and the Block fields and resumed by the next run.
+#include "cpu/CPU_Core.h"
+
+namespace tessel {
+
+namespace {
+
+constexpr int32_t CyclesPerByte = 6;
+
+// The source and destination of byte i (counted from the start or the last resumption, which
+// for the alternating kinds is always at an even byte).
+template <uint32_t Kind> TESSEL_INLINE uint16_t SourceOf(uint32_t source, uint32_t i) {
+    if constexpr (Kind == RunTdd) return static_cast<uint16_t>(source - i);
+    else if constexpr (Kind == RunTai) return static_cast<uint16_t>(source + (i & 1));
+    else return static_cast<uint16_t>(source + i);
+}
+
+template <uint32_t Kind> TESSEL_INLINE uint16_t DestOf(uint32_t dest, uint32_t i) {
+    if constexpr (Kind == RunTdd) return static_cast<uint16_t>(dest - i);
+    else if constexpr (Kind == RunTin) return static_cast<uint16_t>(dest);
+    else if constexpr (Kind == RunTia) return static_cast<uint16_t>(dest + (i & 1));
+    else return static_cast<uint16_t>(dest + i);
+}
+
+// A TIA from memory into a pair of I/O ports, the usual way of feeding the video data port:
+// source bytes by direct read, destination straight to the port handlers.
+bool TiaFastPath(uint32_t source, uint32_t dest) {
+    auto io = [](uint32_t address) { return PageKinds[(address & 0xFFFF) >> 13] == BankKind::Io; };
+    return io(dest) && io(dest + 1) && !io(source) && !io(source + 1);
+}
+
+template <uint32_t Kind> int32_t Move(int32_t budget) {
+    constexpr bool alternating = Kind == RunTia || Kind == RunTai;
+    uint32_t source = BlockSource, dest = BlockDest, remaining = BlockRemaining;
+    if (budget < 0) return budget;
+    bool fast = false;
+    if constexpr (Kind == RunTia) fast = TiaFastPath(source, dest);
+    uint32_t i = 0;
+    for (;;) {
+        uint16_t from = SourceOf<Kind>(source, i), to = DestOf<Kind>(dest, i);
+        if (fast) IoPage.write[to & 0x1FFF](ReadDirect(from));
+        else Write(to, Read(from));
+        budget -= CyclesPerByte;
+        ++i;
+        if (--remaining == 0) {
+            RunState = RunNormal;
+            return budget;
+        }
+        if (budget < 0 && (!alternating || !(i & 1))) break;
+    }
+    BlockSource = Kind == RunTai ? source : SourceOf<Kind>(source, i);
+    BlockDest = Kind == RunTia ? dest : DestOf<Kind>(dest, i);
+    BlockRemaining = remaining;
+    return budget;
+}
+
+} // namespace
+
+int32_t BlockMove(int32_t budget) {
+    switch (RunState) {
+    case RunTia: return Move<RunTia>(budget);
+    case RunTai: return Move<RunTai>(budget);
+    case RunTii: return Move<RunTii>(budget);
+    case RunTin: return Move<RunTin>(budget);
+    case RunTdd: return Move<RunTdd>(budget);
+    default: RunState = RunNormal; return budget;
+    }
+}
+
+} // namespace tessel

@@ -1,0 +1,73 @@
+// The processor's internal state shared by its units: paging, the stored registers between runs,
+// the access paths and the suspended block transfer.
+#pragma once
+#include "cpu/CPU.h"
+#include "io/IO.h"
+
+#include <cstdint>
+
+#if defined(_MSC_VER)
+#define TESSEL_INLINE __forceinline
+#else
+#define TESSEL_INLINE inline __attribute__((always_inline))
+#endif
+
+namespace tessel {
+
+// Status bits.
+constexpr uint8_t FlagC = 0x01, FlagZ = 0x02, FlagI = 0x04, FlagD = 0x08, FlagB = 0x10, FlagT = 0x20,
+                  FlagV = 0x40, FlagN = 0x80;
+
+// What a fetch or direct read sees in a page that has no storage: $FF, with room for an
+// instruction running past its end.
+extern uint8_t OpenBus[CpuBankStride];
+
+// Paging: MPR0-7 and the view derived from them. PageStore[p] is the first byte of the bank page p
+// shows (its PageBases value is that storage's reference minus p x 8192).
+extern uint8_t Mpr[8];
+extern BankKind PageKinds[8];
+extern uint8_t* PageStore[8];
+
+// The mapped ROM image (a safe one-bank image when there is none).
+extern uint8_t* RomStorage;
+extern uint32_t RomBankCount;
+
+// The registers between runs.
+struct TCpuStored {
+    uint8_t a, x, y, s, p;
+    const uint8_t* page; // storage of the page the program counter was last resolved in
+    uint32_t offset;     // program counter minus that page's logical start; beyond 8191 it has left the page
+    uint16_t logical;    // logical start of that page
+};
+extern TCpuStored Cpu;
+
+// A block transfer in progress (RunState 1-5).
+enum : uint32_t { RunNormal = 0, RunTia = 1, RunTai = 2, RunTii = 3, RunTin = 4, RunTdd = 5 };
+extern uint32_t RunState;
+extern uint32_t BlockSource, BlockDest, BlockRemaining;
+
+// Points page 0-7 at a bank; false (page unchanged, MPR set) when the bank is Unmapped.
+bool CpuSetPage(int page, uint8_t bank);
+
+// Moves the bytes of the transfer in RunState within the budget; returns the budget left.
+// RunState is 0 afterwards when the transfer has finished.
+int32_t BlockMove(int32_t budget);
+
+// Ordinary read and write through the page kind.
+TESSEL_INLINE uint8_t Read(uint16_t address) {
+    unsigned page = address >> 13;
+    if (PageKinds[page] == BankKind::Io) return IoPage.read[address & 0x1FFF]();
+    return PageStore[page][address & 0x1FFF];
+}
+
+TESSEL_INLINE void Write(uint16_t address, uint8_t value) {
+    unsigned page = address >> 13;
+    BankKind kind = PageKinds[page];
+    if (kind == BankKind::Ram) PageStore[page][address & 0x1FFF] = value;
+    else if (kind == BankKind::Io) IoPage.write[address & 0x1FFF](value);
+}
+
+// Direct storage read: storage through the page, whatever its kind.
+TESSEL_INLINE uint8_t ReadDirect(uint16_t address) { return PageStore[address >> 13][address & 0x1FFF]; }
+
+} // namespace tessel
