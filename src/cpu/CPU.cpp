@@ -84,6 +84,12 @@ void CpuMapRom(uint8_t* storage, uint32_t bankCount) {
     BankTable[255] = {BankKind::Io, OpenBus};
     RomStorage = storage;
     RomBankCount = bankCount;
+    // The pages may still show the storage of an image that is gone.
+    for (int page = 0; page < 8; ++page) {
+        PageStore[page] = OpenBus;
+        PageKinds[page] = BankKind::Io;
+    }
+    Cpu.page = OpenBus;
 }
 
 bool CpuSetPage(int page, uint8_t bank) {
