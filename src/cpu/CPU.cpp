@@ -12,7 +12,8 @@ constexpr auto Filled(uint8_t value) {
     struct Bytes {
         uint8_t bytes[CpuBankStride];
     } filled{};
-    for (uint8_t& byte : filled.bytes) byte = value;
+    for (uint8_t& byte : filled.bytes)
+        byte = value;
     return filled;
 }
 
@@ -51,7 +52,8 @@ struct OpenBusInit {
 // Image bank shown in bank i (0-246).
 uint32_t ImageBank(uint32_t i, uint32_t count) {
     uint32_t size = 1;
-    while (size < count) size <<= 1;
+    while (size < count)
+        size <<= 1;
     uint32_t mask = size - 1;
     if (count == 48) {
         switch (i & 0x70) {
@@ -80,7 +82,8 @@ void CpuMapRom(uint8_t* storage, uint32_t bankCount) {
         BankTable[i] = {BankKind::Rom, storage + size_t{ImageBank(i, bankCount)} * CpuBankStride};
     BankTable[247] = {BankKind::Ram, RamBanks.extra};
     BankTable[248] = {BankKind::Ram, RamBanks.work};
-    for (uint32_t i = 249; i < 255; ++i) BankTable[i] = {BankKind::Unmapped, OpenBus};
+    for (uint32_t i = 249; i < 255; ++i)
+        BankTable[i] = {BankKind::Unmapped, OpenBus};
     BankTable[255] = {BankKind::Io, OpenBus};
     RomStorage = storage;
     RomBankCount = bankCount;
@@ -102,7 +105,8 @@ bool CpuSetPage(int page, uint8_t bank) {
         // Trailing copies let an instruction run on from one ROM page into the next. The bank a
         // neighbour shows is taken from its page, which stays right after a refused page change.
         int before = (page - 1) & 7, after = (page + 1) & 7;
-        if (PageKinds[before] == BankKind::Rom) std::memcpy(PageStore[before] + CpuBankSize, entry.storage, 8);
+        if (PageKinds[before] == BankKind::Rom)
+            std::memcpy(PageStore[before] + CpuBankSize, entry.storage, 8);
         if (PageKinds[after] == BankKind::Rom) std::memcpy(entry.storage + CpuBankSize, PageStore[after], 8);
     }
     return true;
@@ -123,7 +127,8 @@ void CpuReset() {
     Cpu.a = Cpu.x = Cpu.y = 0;
     Cpu.s = 0xFF;
     Cpu.p = FlagI;
-    for (int page = 7; page >= 0; --page) CpuSetPage(page, PowerOnBanks[page]);
+    for (int page = 7; page >= 0; --page)
+        CpuSetPage(page, PowerOnBanks[page]);
     Resolve(static_cast<uint16_t>(ReadDirect(0xFFFE) | ReadDirect(0xFFFF) << 8));
     std::memset(&RamBanks, 0, sizeof RamBanks);
 }
@@ -141,8 +146,14 @@ void CpuSetRegisters(const TCpuRegisters& registers) {
     Resolve(registers.pc);
 }
 
-uint8_t CpuGetMpr(int page) { return Mpr[page & 7]; }
-uint32_t CpuRunState() { return RunState; }
-uint8_t CpuPeek(uint16_t address) { return Read(address); }
+uint8_t CpuGetMpr(int page) {
+    return Mpr[page & 7];
+}
+uint32_t CpuRunState() {
+    return RunState;
+}
+uint8_t CpuPeek(uint16_t address) {
+    return Read(address);
+}
 
 } // namespace tessel

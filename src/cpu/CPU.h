@@ -21,7 +21,7 @@ struct TRamBanks {
     uint8_t workTail[CpuBankStride - CpuBankSize];
 };
 extern TRamBanks RamBanks;
-inline constexpr uint8_t (&WorkRam)[CpuBankSize] = RamBanks.work;   // bank 248: zero page 0-255, stack 256-511
+inline constexpr uint8_t (&WorkRam)[CpuBankSize] = RamBanks.work; // bank 248: zero page 0-255, stack 256-511
 inline constexpr uint8_t (&ExtraRam)[CpuBankSize] = RamBanks.extra; // bank 247
 
 enum class BankKind : uint8_t { Ram = 0, Rom = 1, Io = 2, Unmapped = 3 };

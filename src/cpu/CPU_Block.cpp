@@ -11,16 +11,23 @@ constexpr int32_t CyclesPerByte = 6;
 // The source and destination of byte i (counted from the start or the last resumption, which
 // for the alternating kinds is always at an even byte).
 template <uint32_t Kind> TESSEL_INLINE uint16_t SourceOf(uint32_t source, uint32_t i) {
-    if constexpr (Kind == RunTdd) return static_cast<uint16_t>(source - i);
-    else if constexpr (Kind == RunTai) return static_cast<uint16_t>(source + (i & 1));
-    else return static_cast<uint16_t>(source + i);
+    if constexpr (Kind == RunTdd)
+        return static_cast<uint16_t>(source - i);
+    else if constexpr (Kind == RunTai)
+        return static_cast<uint16_t>(source + (i & 1));
+    else
+        return static_cast<uint16_t>(source + i);
 }
 
 template <uint32_t Kind> TESSEL_INLINE uint16_t DestOf(uint32_t dest, uint32_t i) {
-    if constexpr (Kind == RunTdd) return static_cast<uint16_t>(dest - i);
-    else if constexpr (Kind == RunTin) return static_cast<uint16_t>(dest);
-    else if constexpr (Kind == RunTia) return static_cast<uint16_t>(dest + (i & 1));
-    else return static_cast<uint16_t>(dest + i);
+    if constexpr (Kind == RunTdd)
+        return static_cast<uint16_t>(dest - i);
+    else if constexpr (Kind == RunTin)
+        return static_cast<uint16_t>(dest);
+    else if constexpr (Kind == RunTia)
+        return static_cast<uint16_t>(dest + (i & 1));
+    else
+        return static_cast<uint16_t>(dest + i);
 }
 
 // A TIA from memory into a pair of I/O ports, the usual way of feeding the video data port:
@@ -39,8 +46,10 @@ template <uint32_t Kind> int32_t Move(int32_t budget) {
     uint32_t i = 0;
     for (;;) {
         uint16_t from = SourceOf<Kind>(source, i), to = DestOf<Kind>(dest, i);
-        if (fast) IoPage.write[to & 0x1FFF](ReadDirect(from));
-        else Write(to, Read(from));
+        if (fast)
+            IoPage.write[to & 0x1FFF](ReadDirect(from));
+        else
+            Write(to, Read(from));
         budget -= CyclesPerByte;
         ++i;
         if (--remaining == 0) {

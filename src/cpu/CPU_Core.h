@@ -63,11 +63,15 @@ TESSEL_INLINE uint8_t Read(uint16_t address) {
 TESSEL_INLINE void Write(uint16_t address, uint8_t value) {
     unsigned page = address >> 13;
     BankKind kind = PageKinds[page];
-    if (kind == BankKind::Ram) PageStore[page][address & 0x1FFF] = value;
-    else if (kind == BankKind::Io) IoPage.write[address & 0x1FFF](value);
+    if (kind == BankKind::Ram)
+        PageStore[page][address & 0x1FFF] = value;
+    else if (kind == BankKind::Io)
+        IoPage.write[address & 0x1FFF](value);
 }
 
 // Direct storage read: storage through the page, whatever its kind.
-TESSEL_INLINE uint8_t ReadDirect(uint16_t address) { return PageStore[address >> 13][address & 0x1FFF]; }
+TESSEL_INLINE uint8_t ReadDirect(uint16_t address) {
+    return PageStore[address >> 13][address & 0x1FFF];
+}
 
 } // namespace tessel

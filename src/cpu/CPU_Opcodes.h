@@ -139,8 +139,10 @@ constexpr Row Rows[] = {
 
 constexpr std::array<TOpcode, 256> Build() {
     std::array<TOpcode, 256> table{};
-    for (auto& entry : table) entry = {"???", Mode::Undefined, 2};
-    for (const Row& row : Rows) table[row.opcode] = {row.name, row.mode, row.cycles};
+    for (auto& entry : table)
+        entry = {"???", Mode::Undefined, 2};
+    for (const Row& row : Rows)
+        table[row.opcode] = {row.name, row.mode, row.cycles};
     return table;
 }
 } // namespace opcodes
@@ -150,7 +152,8 @@ inline constexpr std::array<TOpcode, 256> OpcodeTable = opcodes::Build();
 // Base cycles alone, the one lookup dispatch makes per instruction.
 inline constexpr std::array<uint8_t, 256> OpcodeCycles = [] {
     std::array<uint8_t, 256> cycles{};
-    for (int i = 0; i < 256; ++i) cycles[i] = OpcodeTable[i].cycles;
+    for (int i = 0; i < 256; ++i)
+        cycles[i] = OpcodeTable[i].cycles;
     return cycles;
 }();
 
@@ -159,13 +162,22 @@ inline constexpr std::array<uint8_t, 256> OpcodeCycles = [] {
 constexpr bool IsTModeForm(uint8_t opcode) {
     if (opcode >= 0x80) return false;
     switch (opcode & 0x1F) {
-    case 0x01: case 0x05: case 0x09: case 0x0D: case 0x11: case 0x12: case 0x15: case 0x19: case 0x1D: return true;
+    case 0x01:
+    case 0x05:
+    case 0x09:
+    case 0x0D:
+    case 0x11:
+    case 0x12:
+    case 0x15:
+    case 0x19:
+    case 0x1D: return true;
     default: return false;
     }
 }
 inline constexpr std::array<bool, 128> TModeTable = [] {
     std::array<bool, 128> forms{};
-    for (int i = 0; i < 128; ++i) forms[i] = IsTModeForm(static_cast<uint8_t>(i));
+    for (int i = 0; i < 128; ++i)
+        forms[i] = IsTModeForm(static_cast<uint8_t>(i));
     return forms;
 }();
 

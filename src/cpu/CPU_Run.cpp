@@ -77,8 +77,8 @@ TESSEL_INLINE void AddCycles(int32_t cycles) {
 }
 
 TESSEL_INLINE uint8_t Compose(uint8_t status, const TFlags& f) {
-    return static_cast<uint8_t>((f.n & FlagN) | f.v << 6 | (status & (FlagB | FlagD | FlagI)) | (f.z ? 0 : FlagZ) |
-                                f.c);
+    return static_cast<uint8_t>((f.n & FlagN) | f.v << 6 | (status & (FlagB | FlagD | FlagI)) |
+                                (f.z ? 0 : FlagZ) | f.c);
 }
 
 } // namespace
@@ -163,8 +163,8 @@ interrupt_check:
         uint8_t op = FETCH();
         budget -= OpcodeCycles[op];
         switch (op) {
-        // Loads, logic and arithmetic in their nine modes (group offsets: (zp,X) +0, zp +4, #imm +8,
-        // abs +C, (zp),Y +10, (zp) +11, zp,X +14, abs,Y +18, abs,X +1C).
+            // Loads, logic and arithmetic in their nine modes (group offsets: (zp,X) +0, zp +4, #imm +8,
+            // abs +C, (zp),Y +10, (zp) +11, zp,X +14, abs,Y +18, abs,X +1C).
 #define ALU_FORMS(base, OPERATION)                                                                           \
     case base + 0x00: OPERATION(Read(A_ZPXIND())); break;                                                    \
     case base + 0x04: OPERATION(WorkRam[FETCH()]); break;                                                    \
@@ -174,7 +174,9 @@ interrupt_check:
     case base + 0x11: OPERATION(Read(A_ZPIND())); break;                                                     \
     case base + 0x14: OPERATION(WorkRam[A_ZPX()]); break;                                                    \
     case base + 0x18: OPERATION(Read(A_ABSY())); break;                                                      \
-    case base + 0x1C: OPERATION(Read(A_ABSX())); break;
+    case base + 0x1C:                                                                                        \
+        OPERATION(Read(A_ABSX()));                                                                           \
+        break;
 #define OP_ORA(m) NZ(a |= (m))
 #define OP_AND(m) NZ(a &= (m))
 #define OP_EOR(m) NZ(a ^= (m))
@@ -205,7 +207,7 @@ interrupt_check:
     do {                                                                                                     \
         uint8_t m_ = (m);                                                                                    \
         f.c = (reg) >= m_;                                                                                   \
-        NZ(static_cast<uint8_t>((reg) - m_));                                                                \
+        NZ(static_cast<uint8_t>((reg)-m_));                                                                  \
     } while (0)
 #define OP_CMP(m) COMPARE(a, m)
             ALU_FORMS(0x01, OP_ORA)
@@ -252,10 +254,12 @@ interrupt_check:
         case 0xEC: COMPARE(x, Read(FETCH16())); break;
         case 0xC0: COMPARE(y, FETCH()); break;
         case 0xC4: COMPARE(y, WorkRam[FETCH()]); break;
-        case 0xCC: COMPARE(y, Read(FETCH16())); break;
+        case 0xCC:
+            COMPARE(y, Read(FETCH16()));
+            break;
 
-        // Read-modify-write: zp +0, zp,X +10, abs +8, abs,X +18. The ordinary path writes nothing to
-        // a ROM page and calls an I/O slot's read handler, then its write handler.
+            // Read-modify-write: zp +0, zp,X +10, abs +8, abs,X +18. The ordinary path writes nothing to
+            // a ROM page and calls an I/O slot's read handler, then its write handler.
 #define RMW_FORMS(base, OPERATION)                                                                           \
     case base + 0x00: {                                                                                      \
         uint8_t z_ = FETCH();                                                                                \
@@ -326,9 +330,11 @@ interrupt_check:
             a = t;
         } break;
         case 0x1A: NZ(++a); break;
-        case 0x3A: NZ(--a); break;
+        case 0x3A:
+            NZ(--a);
+            break;
 
-        // Bit tests and bit set/reset against A.
+            // Bit tests and bit set/reset against A.
 #define BIT_FLAGS(m) (f.n = (m), f.v = ((m) >> 6) & 1, f.z = a & (m))
         case 0x89: {
             uint8_t m = FETCH();
@@ -397,8 +403,14 @@ interrupt_check:
         } break;
 
         // RMB0-7, SMB0-7 and the bit branches BBR0-7, BBS0-7: bit i is opcode bits 4-6.
-#define RMB(i) case 0x07 + 0x10 * i: WorkRam[FETCH()] &= static_cast<uint8_t>(~(1 << i)); break;
-#define SMB(i) case 0x87 + 0x10 * i: WorkRam[FETCH()] |= static_cast<uint8_t>(1 << i); break;
+#define RMB(i)                                                                                               \
+    case 0x07 + 0x10 * i:                                                                                    \
+        WorkRam[FETCH()] &= static_cast<uint8_t>(~(1 << i));                                                 \
+        break;
+#define SMB(i)                                                                                               \
+    case 0x87 + 0x10 * i:                                                                                    \
+        WorkRam[FETCH()] |= static_cast<uint8_t>(1 << i);                                                    \
+        break;
 #define BBR(i)                                                                                               \
     case 0x0F + 0x10 * i: {                                                                                  \
         uint8_t m = WorkRam[FETCH()];                                                                        \
@@ -421,7 +433,7 @@ interrupt_check:
             BIT_FAMILY(6)
             BIT_FAMILY(7)
 
-        // Branches: a taken branch costs one cycle more (BRA's four include it).
+            // Branches: a taken branch costs one cycle more (BRA's four include it).
 #define BRANCH(condition)                                                                                    \
     {                                                                                                        \
         int8_t d = static_cast<int8_t>(FETCH());                                                             \
@@ -550,7 +562,8 @@ interrupt_check:
         case 0xC2: y = 0; break;
         case 0xEA:
         case 0x54:
-        case 0xD4: break; // NOP, and the speed switches: the processor has one speed
+        case 0xD4:
+            break; // NOP, and the speed switches: the processor has one speed
 
         // Console ports and paging.
         case 0x03: IoPage.write[0](FETCH()); break;
