@@ -1,5 +1,6 @@
 // The line clock: vertical blank, frame end, raster compare, interrupts and the sprite DMA.
 #include "unit/video/VdcTestSupport.h"
+#include "video/Background.h"
 
 #include <set>
 
@@ -138,6 +139,92 @@ TEST_F(VdcLines, DisplayEndsBeyondTheFrameBufferAreSafe) {
         }
         EXPECT_EQ(Vdc.FrameCounter - frames, end <= 262 ? 2 : 0) << end;
     }
+}
+
+// A map of one tile whose row r lights pixel r: the lit pixel of a drawn line tells which map
+// row and which horizontal scroll it was drawn with.
+class VdcSplits : public VdcLines {
+  protected:
+    void SetUp() override {
+        VdcLines::SetUp();
+        SetColour(1, 0x1FF);
+        for (int r = 0; r < 8; ++r)
+            WriteVram(static_cast<uint16_t>(0x1000 + r), static_cast<uint16_t>(0x80 >> r));
+        SetReg(MAWR, 0);
+        Select(VWR);
+        for (int i = 0; i < 32 * 32; ++i) {
+            Out(0x0002, 0x00); // tile $100, palette 0
+            Out(0x0003, 0x01);
+        }
+        RunToLine(0); // a frame start resets the scroll reference lines
+    }
+    static int LitPixel(int line) {
+        int lit = -1;
+        for (int x = 0; x < 8; ++x)
+            if (FrameBuffer[line][FrameBufferMargin + x] == DisplayColourTable[1]) lit = lit < 0 ? x : 99;
+        return lit;
+    }
+    static void MarkFrameBuffer() {
+        for (auto& line : FrameBuffer)
+            for (auto& slot : line)
+                slot = 0xDEAD;
+    }
+};
+
+struct SplitCase {
+    const char* what;
+    uint16_t cr, rcr;
+    int writeLine, reg;
+    uint16_t value;
+    int changeFrom, shiftAfter; // lit pixel of line d: d & 7 before, (d + shiftAfter) & 7 from changeFrom
+};
+
+TEST_F(VdcSplits, ChangesShowFromTheLineTheyWereMadeIn) {
+    const SplitCase cases[] = {
+        {"BXR in a raster interrupt", 0x84, 164, 100, BXR, 3, 100, -3},
+        {"BXR write without a raster split", 0x80, 164, 100, BXR, 3, 100, -3},
+        {"BYR write counts from the line before", 0x80, 0, 50, BYR, 16, 50, 16 - 49},
+        {"raster split wins over a scroll change", 0x84, 164, 99, BXR, 3, 6, -3},
+        {"raster split at the last drawn line", 0x84, 64 + 233, 233, BXR, 5, 233, -5},
+        {"raster split outside the drawn lines", 0x84, 64 + 3, 3, BXR, 2, 6, -2},
+    };
+    for (const SplitCase& c : cases) {
+        SetReg(CR, c.cr);
+        SetReg(RCR, c.rcr);
+        MarkFrameBuffer();
+        RunToLine(c.writeLine);
+        SetReg(c.reg, c.value);
+        RunToLine(239);
+        for (int d = 0; d < 256; ++d) {
+            int expected = d < 6 || d > 233 ? -1 : (d < c.changeFrom ? d : d + c.shiftAfter) & 7;
+            ASSERT_EQ(LitPixel(d), expected) << c.what << ", line " << d;
+        }
+        RunToLine(0);
+        SetReg(c.reg, 0);
+        RunToLine(0);
+    }
+}
+
+TEST_F(VdcSplits, SkippedFramesDrawNothingButKeepTheirInterrupts) {
+    SetReg(CR, 0x8C);
+    SetReg(RCR, 164);
+    std::set<int> normalIrqs, skippedIrqs, raster;
+    RunToLine(238);
+    clock.Advance(2 * Pacing.FramePeriod + 100); // this frame ends late, so the next is skipped
+    RunToLine(0);
+    ASSERT_EQ(Vdc.FrameSkip, 1);
+    MarkFrameBuffer();
+    int32_t frames = Vdc.FrameCounter;
+    IrqStatus = 0;
+    RunFrame(skippedIrqs, raster);
+    EXPECT_EQ(Vdc.FrameCounter, frames + 1);
+    for (int d = 0; d < 256; ++d)
+        ASSERT_EQ(LitPixel(d), -1) << "line " << d;
+    RunFrame(normalIrqs, raster);
+    EXPECT_EQ(Vdc.FrameSkip, 0);
+    EXPECT_EQ(skippedIrqs, normalIrqs);
+    EXPECT_EQ(normalIrqs, (std::set<int>{100, 240}));
+    EXPECT_EQ(LitPixel(6), 6);
 }
 
 } // namespace

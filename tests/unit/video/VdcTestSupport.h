@@ -84,6 +84,8 @@ class VideoTest : public ::testing::Test {
         Pacing = {};
         IoInstall();
         BuildColourTable(SurfaceRedMask, SurfaceGreenMask, SurfaceBlueMask);
+        SetReg(MWR, 0x00);
+        SetReg(HDR, 0x1F);
         IrqMask = 0;
         IrqStatus = 0;
         display = TestDisplay{};
