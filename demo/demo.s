@@ -2,6 +2,8 @@
 ; moves (cursor keys, or a joystick), turning blue and humming while button I or II is held;
 ; a short tune looping over a bass line. Reads pads 1 and 2 together, so either player steers.
 .include "pce.inc"
+; The video controller's ports lie at $0000-$0003: "a:" keeps the assembler from choosing
+; zero-page addressing for them, which would reach work RAM instead.
 
 SATB       = $7F00      ; sprite attribute table in video memory
 NOTE_TIME  = 9          ; frames per melody note
@@ -56,13 +58,13 @@ reset:
     ; Clear the sprite table, then place the ball.
     vreg VDC_MAWR, SATB
     st0 #VDC_VWR
-    ldx #0
+    ldx #128
 @clear:
     st1 #0
     st2 #0
     st1 #0
     st2 #0
-    inx
+    dex
     bne @clear
     lda #120
     sta ball_x
@@ -88,13 +90,13 @@ vdc_irq:
     pha
     phx
     phy
-    lda VDC_AR          ; acknowledge
+    lda a:VDC_AR          ; acknowledge
     inc frame
     st0 #VDC_BXR        ; scroll one pixel every second frame
     lda frame
     lsr a
-    sta VDC_DL
-    stz VDC_DH
+    sta a:VDC_DL
+    stz a:VDC_DH
     jsr read_pads
     jsr move_ball
     jsr put_ball
@@ -170,17 +172,17 @@ put_ball:
     lda ball_y
     clc
     adc #64
-    sta VDC_DL
+    sta a:VDC_DL
     cla
     adc #0
-    sta VDC_DH
+    sta a:VDC_DH
     lda ball_x
     clc
     adc #32
-    sta VDC_DL
+    sta a:VDC_DL
     cla
     adc #0
-    sta VDC_DH
+    sta a:VDC_DH
     st1 #<($2000 >> 5)  ; pattern at $2000
     st2 #>($2000 >> 5)
     lda pad
@@ -191,7 +193,7 @@ put_ball:
 @red:
     lda #$80            ; in front, palette 0
 @set:
-    sta VDC_DL
+    sta a:VDC_DL
     st2 #$00
     rts
 
@@ -237,7 +239,7 @@ play:
     sta PSG_FREQL
     lda melody+1,x
     sta PSG_FREQH
-    lda #$1F
+    lda #$1B
     sta volume
     lda note
     and #$03
@@ -254,7 +256,7 @@ play:
     sta PSG_FREQL
     lda bass+1,x
     sta PSG_FREQH
-    lda #$98
+    lda #$96
     sta PSG_CTRL
 @next:
     inc note
@@ -281,7 +283,7 @@ play:
     adc #$40
     sta PSG_FREQL
     stz PSG_FREQH
-    lda #$94
+    lda #$92
     sta PSG_CTRL
     rts
 @quiet:
@@ -295,7 +297,7 @@ ignore:
 ; Colours: green in bits 6-8, red in 3-5, blue in 0-2.
 palette:
     .word $003, $117, $099, $0E1, $189, $1DA, $000, $1FF, $000, $178, $000, $000, $000, $000, $000, $000
-    .res 480            ; background palettes 1-15
+    .res 480, 0         ; background palettes 1-15
     .word $000, $079, $000, $1BE, $000, $000, $000, $000, $000, $000, $000, $000, $000, $000, $000, $000
     .word $000, $0CF, $000, $1BF, $000, $000, $000, $000, $000, $000, $000, $000, $000, $000, $000, $000
 palette_end:
@@ -378,7 +380,7 @@ map_end:
 ball:
     .word $0180, $0FF0, $1FF8, $3FFC, $7FFE, $7FFE, $7FFE, $FFFF, $FFFF, $7FFE, $7FFE, $7FFE, $3FFC, $1FF8, $0FF0, $0180
     .word $0000, $0000, $0000, $0E00, $1F00, $1F00, $1F00, $0E00, $0000, $0000, $0000, $0000, $0000, $0000, $0000, $0000
-    .res 64
+    .res 64, 0
 ball_end:
 
 .segment "VECTORS"
