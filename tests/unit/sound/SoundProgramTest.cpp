@@ -1,0 +1,154 @@
+// A test program plays tones and noise; the recording made in step with emulated time must
+// carry them at the right pitch, level and side, go silent while paused, and be the same bytes
+// on every run.
+#include "cpu/CPU.h"
+#include "emulation/PCE.h"
+#include "platform/headless/WavSound.h"
+#include "support/Machine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace tessel {
+namespace {
+
+constexpr int Stereo16 = 11; // 44100 x 16 x 2
+constexpr int Rate = 44100;
+constexpr uint8_t CentreTone = 1, LeftTone = 2, Noise = 3, Quiet = 4;
+constexpr int CommandAt = 0x00, DoneAt = 0x01; // the program's zero page
+
+// Square wave of samples 31 and 0 at volume 31 under full balances (-92 hundredths of a dB).
+const double Gain = std::pow(10.0, -92 / 2000.0);
+const double High = (248 - 128) / 128.0 * Gain * 32767;
+const double Low = -Gain * 32767;
+
+struct Sides {
+    std::vector<int16_t> left, right;
+};
+
+void AdvanceSound(void* device) {
+    static_cast<WavSoundDevice*>(device)->Advance(CyclesPerFrame);
+}
+
+class SoundProgram : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(machine_.Load("sound_tone")); }
+
+    // Sets the command, runs `frames` frames and returns what they recorded, less the first.
+    Sides Play(uint8_t command, int frames) {
+        WorkRam[CommandAt] = command;
+        size_t from = device_.Samples().size();
+        EXPECT_GE(PceRunHere(int64_t{frames} * CyclesPerFrame, AdvanceSound, &device_),
+                  int64_t{frames} * CyclesPerFrame);
+        EXPECT_EQ(WorkRam[DoneAt], command);
+        return Split(from + Rate / 60 * 4);
+    }
+    // Lets `frames` frames of time pass with the machine paused.
+    Sides Paused(int frames) {
+        size_t from = device_.Samples().size();
+        device_.Advance(int64_t{frames} * CyclesPerFrame);
+        return Split(from);
+    }
+    Sides Split(size_t from) const {
+        Sides sides;
+        const std::vector<uint8_t>& bytes = device_.Samples();
+        for (size_t at = from; at + 3 < bytes.size(); at += 4) {
+            int16_t left, right;
+            std::memcpy(&left, &bytes[at], 2);
+            std::memcpy(&right, &bytes[at + 2], 2);
+            sides.left.push_back(left);
+            sides.right.push_back(right);
+        }
+        return sides;
+    }
+
+    WavSoundDevice device_{Stereo16};
+    test::TestMachine machine_{&device_};
+};
+
+// Cycles per second from rising zero crossings.
+double Frequency(const std::vector<int16_t>& samples) {
+    long first = -1, last = -1, count = 0;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        if (samples[i - 1] < 0 && samples[i] >= 0) {
+            if (first < 0) first = static_cast<long>(i);
+            last = static_cast<long>(i);
+            ++count;
+        }
+    }
+    return count < 2 ? 0 : (count - 1) * double(Rate) / double(last - first);
+}
+
+int Highest(const std::vector<int16_t>& s) {
+    return s.empty() ? 0 : *std::max_element(s.begin(), s.end());
+}
+int Lowest(const std::vector<int16_t>& s) {
+    return s.empty() ? 0 : *std::min_element(s.begin(), s.end());
+}
+double Rms(const std::vector<int16_t>& samples) {
+    double sum = 0;
+    for (int16_t s : samples)
+        sum += double(s) * s;
+    return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
+}
+
+void ExpectTone(const std::vector<int16_t>& side, double frequency, const char* what) {
+    EXPECT_NEAR(Frequency(side), frequency, frequency * 0.01) << what;
+    EXPECT_NEAR(Highest(side), High, High * 0.01) << what;
+    EXPECT_NEAR(Lowest(side), Low, -Low * 0.01) << what;
+}
+
+TEST_F(SoundProgram, ToneHasItsPitchAndLevelOnBothSidesAndPausingSilencesIt) {
+    Sides tone = Play(CentreTone, 40);
+    ExpectTone(tone.left, 111875.0 / 254, "left");
+    EXPECT_EQ(tone.left, tone.right);
+
+    Sides paused = Paused(20);
+    ASSERT_EQ(paused.left.size(), size_t(Rate / 3));
+    EXPECT_EQ(Highest(paused.left), 0);
+    EXPECT_EQ(Lowest(paused.left), 0);
+    EXPECT_EQ(Rms(paused.right), 0);
+
+    Sides resumed = Play(CentreTone, 20); // same command: only the resume restarts the channel
+    ExpectTone(resumed.left, 111875.0 / 254, "resumed");
+    EXPECT_EQ(resumed.left, resumed.right);
+}
+
+TEST_F(SoundProgram, LeftOnlyChannelIsHeardOnTheLeftAtFullVolume) {
+    Sides left = Play(LeftTone, 30);
+    ExpectTone(left.left, 111875.0 / 127, "left");
+    EXPECT_LT(std::max(Highest(left.right), -Lowest(left.right)), 5); // 80 dB down
+}
+
+TEST_F(SoundProgram, NoiseOnChannelFiveIsBroadbandOnBothSides) {
+    Sides noise = Play(Noise, 30);
+    EXPECT_GT(Rms(noise.left), 3000);
+    EXPECT_GT(Frequency(noise.left), 2000); // crossings far more often than any tone here
+    EXPECT_EQ(noise.left, noise.right);
+    Sides quiet = Play(Quiet, 10);
+    EXPECT_EQ(Rms(quiet.left) + Rms(quiet.right), 0);
+}
+
+TEST(SoundRecording, SameProgramAndFramesGiveTheSameBytes) {
+    std::vector<uint8_t> runs[2];
+    for (auto& run : runs) {
+        WavSoundDevice device(Stereo16);
+        test::TestMachine machine(&device);
+        ASSERT_TRUE(machine.Load("sound_tone"));
+        for (uint8_t command : {CentreTone, Noise, LeftTone}) {
+            WorkRam[CommandAt] = command;
+            PceRunHere(10 * int64_t{CyclesPerFrame}, AdvanceSound, &device);
+        }
+        run = device.Samples();
+    }
+    ASSERT_EQ(runs[0].size(), size_t(30 * Rate / 60 * 4));
+    EXPECT_GT(Rms(std::vector<int16_t>(reinterpret_cast<int16_t*>(runs[0].data()),
+                                       reinterpret_cast<int16_t*>(runs[0].data() + runs[0].size()))),
+              1000);
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
+} // namespace
+} // namespace tessel
