@@ -131,6 +131,19 @@ TEST_F(SoundProgram, NoiseOnChannelFiveIsBroadbandOnBothSides) {
     EXPECT_EQ(Rms(quiet.left) + Rms(quiet.right), 0);
 }
 
+TEST_F(SoundProgram, LoadedStatePlaysTheSavedToneAgainAfterTheResume) {
+    Play(CentreTone, 10);
+    test::TempDir dir;
+    ASSERT_TRUE(PceSaveState(dir.Path("slot")));
+    PceReset(); // silences every buffer and sets its rate back: the load must reprogram them
+    PcePause(); // the reset let the worker run
+    EXPECT_EQ(Rms(Play(Quiet, 10).left), 0);
+    ASSERT_TRUE(PceLoadState(dir.Path("slot")));
+    Sides restored = Play(CentreTone, 20); // the program took this command before the save
+    ExpectTone(restored.left, 111875.0 / 254, "restored");
+    EXPECT_EQ(restored.left, restored.right);
+}
+
 TEST(SoundRecording, SameProgramAndFramesGiveTheSameBytes) {
     std::vector<uint8_t> runs[2];
     for (auto& run : runs) {
