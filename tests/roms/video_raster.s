@@ -3,7 +3,8 @@
 ; line 120 on, an interrupt handler moves BXR by 20 pixels; the vertical-blank interrupt puts
 ; it back for the next frame. The first map column has its own palette, so the split shows as
 ; a red and green stripe at the left edge above the split and 20 pixels before the right edge
-; below it.
+; below it. The data and status ports are reached with absolute addressing: their addresses
+; are below $100, where a plain operand would be taken as zero page (work RAM).
 .include "pce.inc"
 
 SPLIT_LINE = 120
@@ -93,13 +94,13 @@ reset:
     clc
     adc <scratch
     and #$01            ; (row + column) AND 1 picks the tile
-    sta VDC_DL
+    sta a:VDC_DL
     lda #$01            ; tile $100 or $101, palette 0
     cpx #0
     bne @palette0
     ora #$10            ; palette 1 in the first column
 @palette0:
-    sta VDC_DH
+    sta a:VDC_DH
     inx
     cpx #32
     bne @column
@@ -117,7 +118,7 @@ main:
 
 vdc_irq:
     pha
-    lda VDC_AR          ; the status read acknowledges
+    lda a:VDC_AR          ; the status read acknowledges
     and #$04
     beq @blank
     st0 #VDC_BXR        ; raster line: the lower part scrolls
