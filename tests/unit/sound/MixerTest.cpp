@@ -1,6 +1,7 @@
 // The software mixer and the recording device built on it: rates, gains, pans, output formats,
 // and a WAV file that is the same bytes every time.
 #include "platform/Mixer.h"
+#include "SoundAnalysis.h"
 #include "emulation/PCE.h"
 #include "platform/headless/WavSound.h"
 #include "support/Machine.h"
@@ -13,6 +14,8 @@
 
 namespace tessel {
 namespace {
+
+using namespace test;
 
 constexpr int Mono16 = 10;   // 44100 x 16 x 1
 constexpr int Stereo16 = 11; // 44100 x 16 x 2
@@ -28,41 +31,10 @@ void FillSquare(SoundBuffer& buffer, int amplitude) {
     buffer.Unlock();
 }
 
-// One output side of 16-bit frames.
-std::vector<int16_t> Side(const std::vector<uint8_t>& bytes, int channels, int side) {
-    std::vector<int16_t> samples;
-    for (size_t at = 2 * side; at + 1 < bytes.size(); at += 2 * channels) {
-        int16_t s;
-        std::memcpy(&s, &bytes[at], 2);
-        samples.push_back(s);
-    }
-    return samples;
-}
-
 std::vector<uint8_t> Render(Mixer& mixer, int frames) {
     std::vector<uint8_t> out(static_cast<size_t>(frames * mixer.FrameBytes()));
     mixer.Render(out.data(), frames);
     return out;
-}
-
-// Cycles per second from rising zero crossings.
-double Frequency(const std::vector<int16_t>& samples, int rate) {
-    long first = -1, last = -1, count = 0;
-    for (size_t i = 1; i < samples.size(); ++i) {
-        if (samples[i - 1] < 0 && samples[i] >= 0) {
-            if (first < 0) first = static_cast<long>(i);
-            last = static_cast<long>(i);
-            ++count;
-        }
-    }
-    return count < 2 ? 0 : (count - 1) * double(rate) / double(last - first);
-}
-
-int Peak(const std::vector<int16_t>& samples) {
-    int peak = 0;
-    for (int16_t s : samples)
-        peak = std::max(peak, std::abs(int(s)));
-    return peak;
 }
 
 TEST(Mixer, BufferPlaysAtItsRate) {

@@ -1,6 +1,7 @@
 // A test program plays tones and noise; the recording made in step with emulated time must
 // carry them at the right pitch, level and side, go silent while paused, and be the same bytes
 // on every run.
+#include "SoundAnalysis.h"
 #include "cpu/CPU.h"
 #include "emulation/PCE.h"
 #include "platform/headless/WavSound.h"
@@ -13,6 +14,8 @@
 
 namespace tessel {
 namespace {
+
+using namespace test;
 
 constexpr int Stereo16 = 11; // 44100 x 16 x 2
 constexpr int Rate = 44100;
@@ -52,50 +55,15 @@ class SoundProgram : public ::testing::Test {
         return Split(from);
     }
     Sides Split(size_t from) const {
-        Sides sides;
-        const std::vector<uint8_t>& bytes = device_.Samples();
-        for (size_t at = from; at + 3 < bytes.size(); at += 4) {
-            int16_t left, right;
-            std::memcpy(&left, &bytes[at], 2);
-            std::memcpy(&right, &bytes[at + 2], 2);
-            sides.left.push_back(left);
-            sides.right.push_back(right);
-        }
-        return sides;
+        return {Side(device_.Samples(), 2, 0, from), Side(device_.Samples(), 2, 1, from)};
     }
 
     WavSoundDevice device_{Stereo16};
-    test::TestMachine machine_{&device_};
+    TestMachine machine_{&device_};
 };
 
-// Cycles per second from rising zero crossings.
-double Frequency(const std::vector<int16_t>& samples) {
-    long first = -1, last = -1, count = 0;
-    for (size_t i = 1; i < samples.size(); ++i) {
-        if (samples[i - 1] < 0 && samples[i] >= 0) {
-            if (first < 0) first = static_cast<long>(i);
-            last = static_cast<long>(i);
-            ++count;
-        }
-    }
-    return count < 2 ? 0 : (count - 1) * double(Rate) / double(last - first);
-}
-
-int Highest(const std::vector<int16_t>& s) {
-    return s.empty() ? 0 : *std::max_element(s.begin(), s.end());
-}
-int Lowest(const std::vector<int16_t>& s) {
-    return s.empty() ? 0 : *std::min_element(s.begin(), s.end());
-}
-double Rms(const std::vector<int16_t>& samples) {
-    double sum = 0;
-    for (int16_t s : samples)
-        sum += double(s) * s;
-    return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
-}
-
 void ExpectTone(const std::vector<int16_t>& side, double frequency, const char* what) {
-    EXPECT_NEAR(Frequency(side), frequency, frequency * 0.01) << what;
+    EXPECT_NEAR(Frequency(side, Rate), frequency, frequency * 0.01) << what;
     EXPECT_NEAR(Highest(side), High, High * 0.01) << what;
     EXPECT_NEAR(Lowest(side), Low, -Low * 0.01) << what;
 }
@@ -119,13 +87,13 @@ TEST_F(SoundProgram, ToneHasItsPitchAndLevelOnBothSidesAndPausingSilencesIt) {
 TEST_F(SoundProgram, LeftOnlyChannelIsHeardOnTheLeftAtFullVolume) {
     Sides left = Play(LeftTone, 30);
     ExpectTone(left.left, 111875.0 / 127, "left");
-    EXPECT_LT(std::max(Highest(left.right), -Lowest(left.right)), 5); // 80 dB down
+    EXPECT_LT(Peak(left.right), 5); // 80 dB down
 }
 
 TEST_F(SoundProgram, NoiseOnChannelFiveIsBroadbandOnBothSides) {
     Sides noise = Play(Noise, 30);
     EXPECT_GT(Rms(noise.left), 3000);
-    EXPECT_GT(Frequency(noise.left), 2000); // crossings far more often than any tone here
+    EXPECT_GT(Frequency(noise.left, Rate), 2000); // crossings far more often than any tone here
     EXPECT_EQ(noise.left, noise.right);
     Sides quiet = Play(Quiet, 10);
     EXPECT_EQ(Rms(quiet.left) + Rms(quiet.right), 0);
@@ -133,7 +101,7 @@ TEST_F(SoundProgram, NoiseOnChannelFiveIsBroadbandOnBothSides) {
 
 TEST_F(SoundProgram, LoadedStatePlaysTheSavedToneAgainAfterTheResume) {
     Play(CentreTone, 10);
-    test::TempDir dir;
+    TempDir dir;
     ASSERT_TRUE(PceSaveState(dir.Path("slot")));
     PceReset(); // silences every buffer and sets its rate back: the load must reprogram them
     PcePause(); // the reset let the worker run
@@ -148,7 +116,7 @@ TEST(SoundRecording, SameProgramAndFramesGiveTheSameBytes) {
     std::vector<uint8_t> runs[2];
     for (auto& run : runs) {
         WavSoundDevice device(Stereo16);
-        test::TestMachine machine(&device);
+        TestMachine machine(&device);
         ASSERT_TRUE(machine.Load("sound_tone"));
         for (uint8_t command : {CentreTone, Noise, LeftTone}) {
             WorkRam[CommandAt] = command;
@@ -157,9 +125,8 @@ TEST(SoundRecording, SameProgramAndFramesGiveTheSameBytes) {
         run = device.Samples();
     }
     ASSERT_EQ(runs[0].size(), size_t(30 * Rate / 60 * 4));
-    EXPECT_GT(Rms(std::vector<int16_t>(reinterpret_cast<int16_t*>(runs[0].data()),
-                                       reinterpret_cast<int16_t*>(runs[0].data() + runs[0].size()))),
-              1000);
+    EXPECT_GT(Rms(Side(runs[0], 2, 0)), 1000); // not silence
+
     EXPECT_EQ(runs[0], runs[1]);
 }
 
