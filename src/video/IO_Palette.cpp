@@ -73,8 +73,8 @@ uint8_t ReadDataLow() {
     return Palette.Entries[Palette.Address] & 0xFF;
 }
 void WriteDataLow(uint8_t v) {
-    uint16_t& entry = Palette.Entries[Palette.Address];
-    entry = (entry & 0x100) | v;
+    uint16_t entry = static_cast<uint16_t>((Palette.Entries[Palette.Address] & 0x100) | v);
+    Palette.Entries[Palette.Address] = entry;
     SetDisplayColour(Palette.Address, entry);
 }
 
@@ -84,8 +84,8 @@ uint8_t ReadDataHigh() {
     return v;
 }
 void WriteDataHigh(uint8_t v) {
-    uint16_t& entry = Palette.Entries[Palette.Address];
-    entry = (entry & 0xFF) | ((v & 1) << 8);
+    uint16_t entry = static_cast<uint16_t>((Palette.Entries[Palette.Address] & 0xFF) | ((v & 1) << 8));
+    Palette.Entries[Palette.Address] = entry;
     SetDisplayColour(Palette.Address, entry);
     AdvanceAddress();
 }

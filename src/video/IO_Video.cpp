@@ -30,14 +30,11 @@ constexpr VdcState PowerOnState() {
 // which also keeps every composed line inside its FrameBuffer line.
 constexpr int32_t MaxDisplayTiles = 44;
 
-uint16_t& Reg(int r) {
-    return Vdc.Registers[r];
-}
 void SetLow(int r, uint8_t v) {
-    Reg(r) = static_cast<uint16_t>((Reg(r) & 0xFF00) | v);
+    Vdc.Registers[r] = static_cast<uint16_t>((Vdc.Registers[r] & 0xFF00) | v);
 }
 void SetHigh(int r, uint8_t v) {
-    Reg(r) = static_cast<uint16_t>((Reg(r) & 0x00FF) | (v << 8));
+    Vdc.Registers[r] = static_cast<uint16_t>((Vdc.Registers[r] & 0x00FF) | (v << 8));
 }
 
 // Word addresses past $7FFF wrap onto Vram, as the write address's own increment does.
@@ -55,8 +52,8 @@ void MarkAllDirty() {
 
 void ScrollSnapshot() {
     if (Vdc.ScrollChanged) return;
-    Vdc.SavedBxr = Reg(BXR);
-    Vdc.SavedByr = Reg(BYR);
+    Vdc.SavedBxr = Vdc.Registers[BXR];
+    Vdc.SavedByr = Vdc.Registers[BYR];
     Vdc.SavedByrReferenceLine = Vdc.ByrReferenceLine;
     Vdc.ScrollChanged = 1;
 }
@@ -64,10 +61,10 @@ void ScrollSnapshot() {
 // VRAM copy: whatever runs past word $7FFF of its source or destination is not copied, but
 // both addresses still advance by the whole length.
 void CopyVram() {
-    int32_t n = Reg(LENR) + 1;
-    int32_t s = Reg(SOUR), d = Reg(DESR);
-    Reg(SOUR) = static_cast<uint16_t>(s + n);
-    Reg(DESR) = static_cast<uint16_t>(d + n);
+    int32_t n = Vdc.Registers[LENR] + 1;
+    int32_t s = Vdc.Registers[SOUR], d = Vdc.Registers[DESR];
+    Vdc.Registers[SOUR] = static_cast<uint16_t>(s + n);
+    Vdc.Registers[DESR] = static_cast<uint16_t>(d + n);
     int32_t m = Min32(n, Min32(VramWords - d, VramWords - s));
     if (m > 0) {
         std::memmove(&Vram[d], &Vram[s], static_cast<size_t>(m) * sizeof Vram[0]);
@@ -90,11 +87,11 @@ void VramLatch(uint8_t v) {
     Vdc.WriteLatch = v;
 }
 void VramWrite(uint8_t v) {
-    uint32_t address = Reg(MAWR) & VramMask;
+    uint32_t address = Vdc.Registers[MAWR] & VramMask;
     Vram[address] = static_cast<uint16_t>(Vdc.WriteLatch | (v << 8));
     Vdc.WriteLatch = 0;
     MarkWritten(address);
-    Reg(MAWR) = static_cast<uint16_t>((Reg(MAWR) + Vdc.VramIncrement) & 0x7FFF);
+    Vdc.Registers[MAWR] = static_cast<uint16_t>((Vdc.Registers[MAWR] + Vdc.VramIncrement) & 0x7FFF);
 }
 
 void ControlHigh(uint8_t v) {
@@ -143,7 +140,7 @@ void DisplayWidthLow(uint8_t v) {
 
 void DisplayHeightHigh(uint8_t v) {
     SetHigh(VDW, v);
-    int32_t lines = Reg(VDW) & 0x1FF;
+    int32_t lines = Vdc.Registers[VDW] & 0x1FF;
     Vdc.VdwLines = lines + 1;
     SetDisplayHeight(lines);
 }
@@ -207,13 +204,13 @@ uint8_t ReadZero() {
 }
 
 uint8_t ReadDataLow() {
-    if (Vdc.SelectedRegister == VWR) return Vram[Reg(MARR) & VramMask] & 0xFF;
-    return Reg(Vdc.SelectedRegister) & 0xFF;
+    if (Vdc.SelectedRegister == VWR) return Vram[Vdc.Registers[MARR] & VramMask] & 0xFF;
+    return Vdc.Registers[Vdc.SelectedRegister] & 0xFF;
 }
 uint8_t ReadDataHigh() {
-    if (Vdc.SelectedRegister != VWR) return Reg(Vdc.SelectedRegister) >> 8;
-    uint8_t v = Vram[Reg(MARR) & VramMask] >> 8;
-    Reg(MARR) = static_cast<uint16_t>(Reg(MARR) + Vdc.VramIncrement);
+    if (Vdc.SelectedRegister != VWR) return Vdc.Registers[Vdc.SelectedRegister] >> 8;
+    uint8_t v = Vram[Vdc.Registers[MARR] & VramMask] >> 8;
+    Vdc.Registers[MARR] = static_cast<uint16_t>(Vdc.Registers[MARR] + Vdc.VramIncrement);
     return v;
 }
 

@@ -66,7 +66,7 @@ TEST_F(Frame, FrameEndPollsCopiesPacesAndPresents) {
     SetReg(HDR, 0x2B);
     FrameBuffer[14][FrameBufferMargin] = 0x1234;
     FrameEnd();
-    EXPECT_EQ(Vdc.FrameCounter, 1);
+    EXPECT_EQ(+Vdc.FrameCounter, 1);
     EXPECT_EQ(input.updates, 1);
     EXPECT_EQ(display.locks, 1);
     EXPECT_EQ(display.blankWaits, 1);
@@ -113,17 +113,17 @@ TEST_F(Frame, ALateFrameMakesTheNextOneSkipped) {
     FrameEnd();
     SetElapsed(2 * Period() + 1);
     FrameEnd();
-    EXPECT_EQ(Vdc.FrameSkip, 1);
+    EXPECT_EQ(+Vdc.FrameSkip, 1);
     EXPECT_EQ(display.flips, 2) << "the late frame itself is presented";
     int locks = display.locks, waits = display.blankWaits, fpsFrames = Vdc.FpsFrames;
     FrameEnd();
-    EXPECT_EQ(Vdc.FrameCounter, 3);
+    EXPECT_EQ(+Vdc.FrameCounter, 3);
     EXPECT_EQ(input.updates, 3);
     EXPECT_EQ(display.flips, 2);
     EXPECT_EQ(display.locks, locks);
     EXPECT_EQ(display.blankWaits, waits);
-    EXPECT_EQ(Vdc.FpsFrames, fpsFrames);
-    EXPECT_EQ(Vdc.FrameSkip, 0) << "caught up";
+    EXPECT_EQ(+Vdc.FpsFrames, fpsFrames);
+    EXPECT_EQ(+Vdc.FrameSkip, 0) << "caught up";
 }
 
 // Eleven late frames in a row: the first is presented, ten are skipped, then the pacing clock
@@ -135,7 +135,7 @@ TEST_F(Frame, AtMostTenFramesAreSkipped) {
         clock.Advance(3 * Period());
         FrameEnd();
         EXPECT_EQ(display.flips, flips + 1) << "frame " << frame;
-        EXPECT_EQ(Vdc.FrameSkip, frame < 11 ? 1 : 0) << "frame " << frame;
+        EXPECT_EQ(+Vdc.FrameSkip, frame < 11 ? 1 : 0) << "frame " << frame;
     }
     EXPECT_EQ(Pacing.SkipCount, 0);
     EXPECT_GE(Pacing.FrameDeadline, clock.Now() - 1 + Period() - 1);
@@ -143,7 +143,7 @@ TEST_F(Frame, AtMostTenFramesAreSkipped) {
     clock.Advance(3 * Period());
     FrameEnd();
     EXPECT_EQ(display.flips, flips + 2) << "the twelfth frame is presented";
-    EXPECT_EQ(Vdc.FrameCounter, 13);
+    EXPECT_EQ(+Vdc.FrameCounter, 13);
 }
 
 TEST_F(Frame, StatusIsPostedOncePerSecond) {
@@ -162,7 +162,7 @@ TEST_F(Frame, StatusIsPostedOncePerSecond) {
         uint32_t fps = post.lParam & 0xFFFF;
         EXPECT_TRUE(fps == 59 || fps == 60) << fps;
     }
-    EXPECT_EQ(Vdc.Fps, static_cast<int32_t>(messages.posts.back().lParam & 0xFFFF));
+    EXPECT_EQ(+Vdc.Fps, static_cast<int32_t>(messages.posts.back().lParam & 0xFFFF));
 }
 
 TEST_F(Frame, ResumeRestartsTheSecondAndTheFrameClock) {
@@ -171,10 +171,10 @@ TEST_F(Frame, ResumeRestartsTheSecondAndTheFrameClock) {
     Pacing.SkipCount = 4;
     clock.Advance(50000);
     ResumePacing();
-    EXPECT_EQ(Vdc.FpsTick, clock.TickMs());
-    EXPECT_EQ(Vdc.FpsFrames, 0);
+    EXPECT_EQ(+Vdc.FpsTick, clock.TickMs());
+    EXPECT_EQ(+Vdc.FpsFrames, 0);
     EXPECT_EQ(Pacing.SkipCount, 0);
-    EXPECT_EQ(Vdc.FrameSkip, 1);
+    EXPECT_EQ(+Vdc.FrameSkip, 1);
     Vdc.FrameSkip = 0;
     int64_t resumed = clock.Now();
     FrameEnd();
@@ -188,7 +188,7 @@ TEST_F(Frame, ResetBlanksAndPresentsTheSurface) {
     EXPECT_EQ(display.flips, 1);
     EXPECT_EQ(display.At(0, 0), 0);
     EXPECT_EQ(display.At(SurfaceWidth - 1, SurfaceHeight - 1), 0);
-    EXPECT_EQ(Vdc.FrameCounter, 0);
+    EXPECT_EQ(+Vdc.FrameCounter, 0);
 }
 
 } // namespace

@@ -16,7 +16,7 @@ class VdcLines : public VideoTest {
     // Runs one frame from line 0 to line 0 and returns the lines at which IRQ1 was requested
     // and those at which the raster status bit was set.
     void RunFrame(std::set<int>& irqLines, std::set<int>& rasterLines) {
-        ASSERT_EQ(Vdc.CurrentLine, 0);
+        ASSERT_EQ(+Vdc.CurrentLine, 0);
         for (int i = 0; i < 263; ++i) {
             VdcLine();
             if (IrqStatus & 0x02) irqLines.insert(Vdc.CurrentLine);
@@ -32,7 +32,7 @@ TEST_F(VdcLines, FrameEndsAtTheLastDisplayLineAndBlankFollows) {
         VdcLine();
         int line = Vdc.CurrentLine;
         ASSERT_EQ(line, i % 263);
-        EXPECT_EQ(Vdc.FrameCounter - frames, line == 239 ? 1 : 0) << line;
+        EXPECT_EQ(+Vdc.FrameCounter - frames, line == 239 ? 1 : 0) << line;
         EXPECT_EQ((Vdc.Status & StatusVerticalBlank) != 0, line >= 240) << line;
     }
     Vdc.Status = 0; // a status read during blank clears it; the next blank line sets it again
@@ -86,23 +86,23 @@ TEST_F(VdcLines, SpriteDmaCopiesAtBlankStartAndReportsItsEnd) {
     RunToLine(100);
     SetReg(SATB, 0x7F00);
     RunToLine(239);
-    EXPECT_EQ(Vdc.SpriteTable[0][0], 0);
+    EXPECT_EQ(+Vdc.SpriteTable[0][0], 0);
     VdcLine();
-    EXPECT_EQ(Vdc.SpriteTable[0][0], 0x1000);
-    EXPECT_EQ(Vdc.SpriteTable[63][3], 0x10FF);
+    EXPECT_EQ(+Vdc.SpriteTable[0][0], 0x1000);
+    EXPECT_EQ(+Vdc.SpriteTable[63][3], 0x10FF);
     IrqStatus = 0;
     RunToLine(243);
-    EXPECT_EQ(Vdc.Status & StatusSpriteDmaEnd, 0);
+    EXPECT_EQ(+Vdc.Status & StatusSpriteDmaEnd, 0);
     EXPECT_EQ(IrqStatus, 0);
     VdcLine();
-    EXPECT_EQ(Vdc.Status & StatusSpriteDmaEnd, StatusSpriteDmaEnd);
+    EXPECT_EQ(+Vdc.Status & StatusSpriteDmaEnd, StatusSpriteDmaEnd);
     EXPECT_EQ(IrqStatus, 0x02);
     // Without a new request and without DCR bit 4 the next frame copies nothing.
     Vram[0x7F00] = 0x2222;
     IrqStatus = 0;
     RunToLine(245);
     RunToLine(245);
-    EXPECT_EQ(Vdc.SpriteTable[0][0], 0x1000);
+    EXPECT_EQ(+Vdc.SpriteTable[0][0], 0x1000);
     EXPECT_EQ(IrqStatus, 0);
 }
 
@@ -113,11 +113,11 @@ TEST_F(VdcLines, SpriteDmaEveryFrameAndPastTheEndOfVram) {
     SetReg(DCR, 0x0010);
     In(0x0000);
     RunToLine(240);
-    EXPECT_EQ(Vdc.SpriteTable[0][0], 0xAAAA);
-    EXPECT_EQ(Vdc.SpriteTable[0][1], 0xBBBB); // the table wraps to word 0
+    EXPECT_EQ(+Vdc.SpriteTable[0][0], 0xAAAA);
+    EXPECT_EQ(+Vdc.SpriteTable[0][1], 0xBBBB); // the table wraps to word 0
     Vram[0x7FFF] = 0xCCCC;
     RunToLine(240);
-    EXPECT_EQ(Vdc.SpriteTable[0][0], 0xCCCC);
+    EXPECT_EQ(+Vdc.SpriteTable[0][0], 0xCCCC);
     RunToLine(244);
     EXPECT_EQ(In(0x0000) & StatusSpriteDmaEnd, StatusSpriteDmaEnd);
     EXPECT_EQ(IrqStatus, 0) << "DCR bit 0 is clear";
@@ -137,7 +137,7 @@ TEST_F(VdcLines, DisplayEndsBeyondTheFrameBufferAreSafe) {
                 VdcLine();
             }
         }
-        EXPECT_EQ(Vdc.FrameCounter - frames, end <= 262 ? 2 : 0) << end;
+        EXPECT_EQ(+Vdc.FrameCounter - frames, end <= 262 ? 2 : 0) << end;
     }
 }
 
@@ -212,16 +212,16 @@ TEST_F(VdcSplits, SkippedFramesDrawNothingButKeepTheirInterrupts) {
     RunToLine(238);
     clock.Advance(2 * Pacing.FramePeriod + 100); // this frame ends late, so the next is skipped
     RunToLine(0);
-    ASSERT_EQ(Vdc.FrameSkip, 1);
+    ASSERT_EQ(+Vdc.FrameSkip, 1);
     MarkFrameBuffer();
     int32_t frames = Vdc.FrameCounter;
     IrqStatus = 0;
     RunFrame(skippedIrqs, raster);
-    EXPECT_EQ(Vdc.FrameCounter, frames + 1);
+    EXPECT_EQ(+Vdc.FrameCounter, frames + 1);
     for (int d = 0; d < 256; ++d)
         ASSERT_EQ(LitPixel(d), -1) << "line " << d;
     RunFrame(normalIrqs, raster);
-    EXPECT_EQ(Vdc.FrameSkip, 0);
+    EXPECT_EQ(+Vdc.FrameSkip, 0);
     EXPECT_EQ(skippedIrqs, normalIrqs);
     EXPECT_EQ(normalIrqs, (std::set<int>{100, 240}));
     EXPECT_EQ(LitPixel(6), 6);

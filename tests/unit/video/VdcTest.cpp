@@ -17,12 +17,12 @@ TEST_F(VdcPorts, RegisterSelectIgnoresNumbersAboveNineteen) {
     } cases[] = {{0x25, 5}, {0x14, 5}, {0x3F, 5}, {0x13, 19}, {0x1F, 19}, {0xE9, 9}};
     for (const auto& c : cases) {
         Out(0x0000, c.written);
-        EXPECT_EQ(Vdc.SelectedRegister, c.selected) << std::hex << int(c.written);
+        EXPECT_EQ(+Vdc.SelectedRegister, c.selected) << std::hex << int(c.written);
     }
     // Data writes reach the selected register.
     Out(0x0002, 0x50);
     Out(0x0003, 0x12);
-    EXPECT_EQ(Vdc.Registers[MWR], 0x1250);
+    EXPECT_EQ(+Vdc.Registers[MWR], 0x1250);
     EXPECT_EQ(In(0x0002), 0x50);
     EXPECT_EQ(In(0x0003), 0x12);
     EXPECT_EQ(In(0x0001), 0);
@@ -41,7 +41,7 @@ TEST_F(VdcPorts, WritesFollowTheIncrementAndWrapTheWriteAddress) {
         SetReg(CR, c.cr);
         WriteVram(c.start, 0xBEEF);
         EXPECT_EQ(Vram[c.firstWord], 0xBEEF) << std::hex << c.start;
-        EXPECT_EQ(Vdc.Registers[MAWR], c.nextAddress) << std::hex << c.start;
+        EXPECT_EQ(+Vdc.Registers[MAWR], c.nextAddress) << std::hex << c.start;
         EXPECT_EQ(TileDirty[c.firstWord >> 4], 255);
     }
 }
@@ -64,19 +64,19 @@ TEST_F(VdcPorts, ReadsAdvanceOnTheHighByteAndWrapAtSixteenBits) {
     EXPECT_EQ(In(0x0002), 0xB2);
     EXPECT_EQ(In(0x0002), 0xB2);
     EXPECT_EQ(In(0x0003), 0xA1);
-    EXPECT_EQ(Vdc.Registers[MARR], 0x8000);
+    EXPECT_EQ(+Vdc.Registers[MARR], 0x8000);
     EXPECT_EQ(In(0x0002), 0xD4); // $8000 reads word 0
     SetReg(MARR, 0xFFFF);
     Select(VWR);
     EXPECT_EQ(In(0x0003), 0xA1);
-    EXPECT_EQ(Vdc.Registers[MARR], 0x0000);
+    EXPECT_EQ(+Vdc.Registers[MARR], 0x0000);
 }
 
 TEST_F(VdcPorts, ScrollRegistersKeepTheirWidth) {
     SetReg(BXR, 0xFFFF);
     SetReg(BYR, 0xFFFF);
-    EXPECT_EQ(Vdc.Registers[BXR], 0x3FF);
-    EXPECT_EQ(Vdc.Registers[BYR], 0x1FF);
+    EXPECT_EQ(+Vdc.Registers[BXR], 0x3FF);
+    EXPECT_EQ(+Vdc.Registers[BYR], 0x1FF);
 }
 
 struct CopyCase {
@@ -110,9 +110,9 @@ TEST_F(VdcPorts, VramCopyStopsAtTheEndOfVramButAddressesAdvance) {
         for (uint8_t flag : TileDirty)
             tilesMarked += flag == 255;
         EXPECT_EQ(tilesMarked, c.copied ? ((c.desr + c.copied - 1) >> 4) - (c.desr >> 4) + 1 : 0);
-        EXPECT_EQ(Vdc.Registers[SOUR], c.sourAfter);
-        EXPECT_EQ(Vdc.Registers[DESR], c.desrAfter);
-        EXPECT_EQ(Vdc.Registers[LENR], c.lenr);
+        EXPECT_EQ(+Vdc.Registers[SOUR], c.sourAfter);
+        EXPECT_EQ(+Vdc.Registers[DESR], c.desrAfter);
+        EXPECT_EQ(+Vdc.Registers[LENR], c.lenr);
         EXPECT_EQ(In(0x0000), StatusVramCopyEnd);
         EXPECT_EQ(IrqStatus, 0);
     }
@@ -139,12 +139,12 @@ TEST_F(VdcPorts, MemoryWidthSetsTheMapGeometry) {
         std::memset(SpriteDirty, 0, sizeof SpriteDirty);
         SetReg(MWR, c.mwr);
         const VdcState& s = Vdc;
-        EXPECT_EQ(s.BatWidth, c.width) << std::hex << int(c.mwr);
-        EXPECT_EQ(s.BatHeight, c.height) << std::hex << int(c.mwr);
-        EXPECT_EQ(s.BatWidthLog2, c.log2);
-        EXPECT_EQ(s.BatColumnMask, c.width - 1);
-        EXPECT_EQ(s.BatRowBaseMask, ~(c.width - 1));
-        EXPECT_EQ(s.BatRowMask, c.height - 1);
+        EXPECT_EQ(+s.BatWidth, c.width) << std::hex << int(c.mwr);
+        EXPECT_EQ(+s.BatHeight, c.height) << std::hex << int(c.mwr);
+        EXPECT_EQ(+s.BatWidthLog2, c.log2);
+        EXPECT_EQ(+s.BatColumnMask, c.width - 1);
+        EXPECT_EQ(+s.BatRowBaseMask, ~(c.width - 1));
+        EXPECT_EQ(+s.BatRowMask, c.height - 1);
         EXPECT_EQ(TileDirty[2047], 255);
         EXPECT_EQ(SpriteDirty[0], 255);
     }
@@ -158,9 +158,9 @@ TEST_F(VdcPorts, DisplayWidthComesFromHdr) {
     } cases[] = {{0x001F, 256, 33}, {0x002B, 352, 45}, {0x0000, 8, 2}, {0x0A2C, 352, 45}, {0x00FF, 352, 45}};
     for (const auto& c : cases) {
         SetReg(HDR, c.hdr);
-        EXPECT_EQ(Vdc.DisplayWidth, c.width) << std::hex << c.hdr;
-        EXPECT_EQ(Vdc.TilesPerLine, c.tiles) << std::hex << c.hdr;
-        EXPECT_EQ(Vdc.Registers[HDR], c.hdr);
+        EXPECT_EQ(+Vdc.DisplayWidth, c.width) << std::hex << c.hdr;
+        EXPECT_EQ(+Vdc.TilesPerLine, c.tiles) << std::hex << c.hdr;
+        EXPECT_EQ(+Vdc.Registers[HDR], c.hdr);
     }
 }
 
@@ -172,14 +172,14 @@ TEST_F(VdcPorts, DisplayHeightGivesTheDrawnLines) {
     for (const auto& c : cases) {
         Select(VDW);
         Out(0x0002, c.vdw & 0xFF);
-        EXPECT_EQ(Vdc.DisplayEndLine, 255) << "the low byte alone changes nothing";
+        EXPECT_EQ(+Vdc.DisplayEndLine, 255) << "the low byte alone changes nothing";
         Out(0x0003, static_cast<uint8_t>(c.vdw >> 8));
         const VdcState& s = Vdc;
-        EXPECT_EQ(s.DisplayEndLine, c.vdw);
-        EXPECT_EQ(s.FirstDrawnLine, c.first) << c.vdw;
-        EXPECT_EQ(s.LastDrawnLine, c.last) << c.vdw;
-        EXPECT_EQ(s.SpriteDmaEndLine, c.dmaEnd) << c.vdw;
-        EXPECT_EQ(s.VdwLines, c.vdw + 1);
+        EXPECT_EQ(+s.DisplayEndLine, c.vdw);
+        EXPECT_EQ(+s.FirstDrawnLine, c.first) << c.vdw;
+        EXPECT_EQ(+s.LastDrawnLine, c.last) << c.vdw;
+        EXPECT_EQ(+s.SpriteDmaEndLine, c.dmaEnd) << c.vdw;
+        EXPECT_EQ(+s.VdwLines, c.vdw + 1);
         SetDisplayHeight(255);
     }
 }
@@ -192,15 +192,15 @@ TEST_F(VdcPorts, ResetPointsTheDataPortAtRegisterZero) {
     Out(0x0002, 0x34);
     Out(0x0003, 0x12);
     const VdcState& s = Vdc;
-    EXPECT_EQ(s.Registers[MAWR], 0x1234);
-    EXPECT_EQ(s.Registers[RCR], 0);
-    EXPECT_EQ(s.DisplayEndLine, 255);
-    EXPECT_EQ(s.FirstDrawnLine, 14);
-    EXPECT_EQ(s.LastDrawnLine, 241);
-    EXPECT_EQ(s.SpriteDmaEndLine, 260);
+    EXPECT_EQ(+s.Registers[MAWR], 0x1234);
+    EXPECT_EQ(+s.Registers[RCR], 0);
+    EXPECT_EQ(+s.DisplayEndLine, 255);
+    EXPECT_EQ(+s.FirstDrawnLine, 14);
+    EXPECT_EQ(+s.LastDrawnLine, 241);
+    EXPECT_EQ(+s.SpriteDmaEndLine, 260);
     // The reset keeps the geometry of the last MWR and HDR writes.
-    EXPECT_EQ(s.BatWidth, 64);
-    EXPECT_EQ(s.DisplayWidth, 352);
+    EXPECT_EQ(+s.BatWidth, 64);
+    EXPECT_EQ(+s.DisplayWidth, 352);
 }
 
 TEST_F(VdcPorts, StatusReadClearsIt) {
@@ -247,11 +247,11 @@ TEST_F(VdcBlock, RoundTripKeepsVramRegistersAndTheSelection) {
     std::memset(TileDirty, 0, sizeof TileDirty);
     ASSERT_TRUE(Load(block));
     EXPECT_EQ(Vram[0x7FFF], 0x1234);
-    EXPECT_EQ(Vdc.BatWidth, 64);
-    EXPECT_EQ(Vdc.FirstDrawnLine, 6);
+    EXPECT_EQ(+Vdc.BatWidth, 64);
+    EXPECT_EQ(+Vdc.FirstDrawnLine, 6);
     EXPECT_EQ(TileDirty[0], 255);
     Out(0x0002, 0x21); // the data port reaches the loaded selection
-    EXPECT_EQ(Vdc.Registers[BXR], 0x21);
+    EXPECT_EQ(+Vdc.Registers[BXR], 0x21);
 }
 
 // Offsets in the 662-byte record of fields that index arrays or bound drawn lines.
@@ -285,8 +285,8 @@ TEST_F(VdcBlock, FieldsThatWouldIndexOutsideTheArraysRejectTheBlock) {
         VdcReset();
         SetReg(MWR, 0x10);
         EXPECT_FALSE(Load(block)) << c.what;
-        EXPECT_EQ(Vdc.BatWidth, 64) << "a rejected block changes no register state: " << c.what;
-        EXPECT_EQ(Vdc.SelectedRegister, MWR);
+        EXPECT_EQ(+Vdc.BatWidth, 64) << "a rejected block changes no register state: " << c.what;
+        EXPECT_EQ(+Vdc.SelectedRegister, MWR);
     }
     EXPECT_TRUE(Load(good));
 }
