@@ -58,9 +58,9 @@ reset:
     clx
 @tiles:
     txa
-    sta VDC_DL
+    sta a:VDC_DL
     eor #$5A
-    sta VDC_DH
+    sta a:VDC_DH
     inx
     bne @tiles
 
@@ -73,9 +73,9 @@ reset:
 @map:
     txa
     and #$0F
-    sta VDC_DL
+    sta a:VDC_DL
     lda #$01
-    sta VDC_DH
+    sta a:VDC_DH
     inx
     bne @map
     dey
@@ -87,13 +87,13 @@ reset:
     ldx #64
 @pattern:
     lda #$FF
-    sta VDC_DL
+    sta a:VDC_DL
     cpx #49
     bcs @plane0
     lda #$00
-    sta VDC_DL
+    sta a:VDC_DL
 @plane0:
-    sta VDC_DH
+    sta a:VDC_DH
     dex
     bne @pattern
 
@@ -150,16 +150,16 @@ main:
 
 vdc_irq:
     pha
-    lda VDC_AR          ; acknowledge
+    lda a:VDC_AR          ; acknowledge
     inc frame
     st0 #VDC_BXR
     lda frame
-    sta VDC_DL
-    stz VDC_DH
+    sta a:VDC_DL
+    stz a:VDC_DH
     st0 #VDC_BYR
     lsr a
-    sta VDC_DL
-    stz VDC_DH
+    sta a:VDC_DL
+    stz a:VDC_DH
     st0 #VDC_MAWR       ; sprite 0 X follows the frame count
     st1 #$01
     st2 #$7F
@@ -167,8 +167,8 @@ vdc_irq:
     lda frame
     clc
     adc #(32+100)
-    sta VDC_DL
-    stz VDC_DH
+    sta a:VDC_DL
+    stz a:VDC_DH
     stz PSG_CH
     lda frame
     ora #$80

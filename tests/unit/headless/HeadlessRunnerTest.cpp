@@ -43,11 +43,12 @@ TEST(HeadlessRunner, SameRomAndFramesGiveTheSameHashAndPicture) {
     Result second = RunHeadless(rom + " --frames 30 --hash --screenshot " + dir.Path("b.png"));
     ASSERT_EQ(first.status, 0) << first.output;
     ASSERT_EQ(second.status, 0) << second.output;
-    // The run ends after the instruction that crosses the last frame: an overrun of a few cycles.
+    // The last run-loop call ends with the slice that crosses the last frame: at most one line
+    // (453 cycles) and one instruction past it.
     std::string ran = Line(first.output, "cycles");
     long cycles = ran.empty() ? 0 : std::stol(ran);
     EXPECT_GE(cycles, 30 * 119139);
-    EXPECT_LT(cycles, 30 * 119139 + 24);
+    EXPECT_LT(cycles, 30 * 119139 + 453 + 32);
     EXPECT_FALSE(Line(first.output, "hash").empty());
     EXPECT_EQ(Line(first.output, "hash"), Line(second.output, "hash"));
     auto png = ReadFile(dir.Path("a.png"));

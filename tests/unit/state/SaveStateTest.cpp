@@ -1,7 +1,9 @@
 // The whole machine to and from one file.
 #include "cpu/CPU.h"
 #include "emulation/PCE.h"
+#include "io/IO.h"
 #include "support/Machine.h"
+#include "video/IO_Video.h"
 
 #include <gtest/gtest.h>
 
@@ -46,25 +48,37 @@ TEST_F(SaveState, FileHasTheFixedLayout) {
     EXPECT_FALSE(std::filesystem::exists(dir.Path("slot.tmp")));
 }
 
-// Saved between slices of a block transfer, reloaded, the machine goes on exactly as it would
-// have: the same pictures and the same later state.
+// Saved between slices of a block transfer and loaded over a machine scrambled by a reset and
+// garbage in its memories, the machine goes on exactly as it would have: the same pictures and
+// the same later state. The second history repeats the first from power-on, because the run
+// loop's line and timer countdowns are not in the file and must match for the same timing.
 TEST_F(SaveState, RoundTripResumesTheSameMachine) {
-    machine.RunFrames(30);
-    machine.RunCycles(5000); // lands inside the main loop's transfer
+    auto runToSavePoint = [&] {
+        machine.RunFrames(30);
+        machine.RunCycles(5000); // lands inside the main loop's transfer
+    };
+    runToSavePoint();
     ASSERT_TRUE(PceSaveState(dir.Path("a")));
     auto saved = test::ReadFile(dir.Path("a"));
     uint32_t runState;
     std::memcpy(&runState, saved.data() + RunStateOffset, 4);
     EXPECT_EQ(runState, 3u) << "expected to save in the middle of TII";
-
     auto before = Hashes(20);
-    ASSERT_TRUE(PceSaveState(dir.Path("b")));
-    ASSERT_TRUE(PceLoadState(dir.Path("a")));
-    auto after = Hashes(20);
-    EXPECT_EQ(before, after);
     EXPECT_NE(before.front(), before.back()) << "the picture should move";
+    ASSERT_TRUE(PceSaveState(dir.Path("b")));
 
+    PceShutdown();
+    PceInit();
+    ASSERT_TRUE(machine.Load("state_busy"));
+    runToSavePoint();
+    CpuReset();
+    IoReset();
+    std::memset(WorkRam, 0x5A, sizeof WorkRam);
+    std::memset(Vram, 0xA5, sizeof Vram);
+    ASSERT_TRUE(PceLoadState(dir.Path("a")));
+    EXPECT_EQ(Hashes(20), before);
     ASSERT_TRUE(PceSaveState(dir.Path("c")));
+
     auto b = test::ReadFile(dir.Path("b")), c = test::ReadFile(dir.Path("c"));
     ASSERT_EQ(b.size(), c.size());
     // Only the frame-rate clock fields follow real (here virtual) time across a resume.
