@@ -1,0 +1,196 @@
+// ROM mapping and mirroring, paging registers, the access paths and the unsafe corners.
+#include "CpuFixture.h"
+
+namespace tessel::test {
+namespace {
+
+class Paging : public CpuTest {
+  protected:
+    // The image bank a bank shows, or -1 when it points anywhere else.
+    int ImageBankOf(int bank) const {
+        const uint8_t* storage = BankTable[bank].storage;
+        for (uint32_t n = 0; n < banks; ++n)
+            if (storage == image.data() + size_t{n} * CpuBankStride) return int(n);
+        return -1;
+    }
+};
+
+struct MirrorCase {
+    uint32_t banks;
+    std::vector<std::pair<int, int>> shows; // bank, image bank
+};
+
+const MirrorCase MirrorCases[] = {
+    {48,
+     {{0x00, 0},
+      {0x1F, 31},
+      {0x20, 0},
+      {0x30, 32},
+      {0x3F, 47},
+      {0x40, 32},
+      {0x50, 16},
+      {0x60, 0},
+      {0x70, 32},
+      {0x80, 0},
+      {0xB0, 32},
+      {0xF6, 38}}},
+    {32, {{0x00, 0}, {0x20, 0}, {0x3F, 31}, {0xF6, 22}}},
+    {64, {{0x3F, 63}, {0x40, 0}, {0x80, 0}}},
+    {1, {{0x00, 0}, {0x7F, 0}, {0xF6, 0}}},
+    {3, {{0x02, 2}, {0x03, 1}, {0x07, 1}}},
+    {40, {{0x27, 39}, {0x28, 8}, {0x3F, 31}, {0x40, 0}, {0x68, 8}}},
+};
+
+TEST_F(Paging, RomImagesAreMirroredInsideTheImage) {
+    for (const MirrorCase& c : MirrorCases) {
+        MakeImage(c.banks);
+        CpuMapRom(image.data(), banks);
+        for (auto [bank, shown] : c.shows)
+            EXPECT_EQ(ImageBankOf(bank), shown) << c.banks << " banks, bank " << bank;
+        for (int bank = 0; bank < 247; ++bank) {
+            EXPECT_EQ(BankTable[bank].kind, BankKind::Rom);
+            EXPECT_GE(ImageBankOf(bank), 0) << c.banks << " banks, bank " << bank;
+        }
+    }
+}
+
+TEST_F(Paging, FixedBanksAboveTheRom) {
+    CpuMapRom(image.data(), banks);
+    EXPECT_EQ(BankTable[247].kind, BankKind::Ram);
+    EXPECT_EQ(BankTable[247].storage, ExtraRam);
+    EXPECT_EQ(BankTable[248].kind, BankKind::Ram);
+    EXPECT_EQ(BankTable[248].storage, WorkRam);
+    for (int bank = 249; bank < 255; ++bank)
+        EXPECT_EQ(BankTable[bank].kind, BankKind::Unmapped);
+    EXPECT_EQ(BankTable[255].kind, BankKind::Io);
+}
+
+TEST_F(Paging, ImageWithoutABankRunsOnBytesOfFF) {
+    MakeImage(0);
+    Boot();
+    // The reset vector reads $FFFF; $FF is BBS7, which keeps the processor busy inside storage.
+    EXPECT_EQ(Registers().pc, 0xFFFF);
+    EXPECT_EQ(CpuPeek(0xE000), 0xFF);
+    EXPECT_EQ(Run(1023), 0);
+}
+
+TEST_F(Paging, PowerOnPaging) {
+    Boot();
+    const uint8_t expected[8] = {0xFF, 0xF8, 0x01, 0x02, 0x03, 0x04, 0x05, 0x00};
+    for (int page = 0; page < 8; ++page)
+        EXPECT_EQ(CpuGetMpr(page), expected[page]);
+    WorkRam[0x123] = 0x5A;
+    EXPECT_EQ(CpuPeek(0x2123), 0x5A);
+    EXPECT_EQ(CpuPeek(0x4000), 1); // image bank 1 holds 1s
+    EXPECT_EQ(CpuPeek(0xC000), 5);
+    IoValues[4] = 0x37;
+    EXPECT_EQ(CpuPeek(0x0004), 0x37);
+}
+
+TEST_F(Paging, RomIgnoresWritesButRmwStillSetsFlags) {
+    // STA $4000 ; INC $4001 (bank 1 holds $01: flags of 2, the byte stays)
+    Code(0xE000, {0x8D, 0x00, 0x40, 0xEE, 0x01, 0x40, 0x33});
+    Boot();
+    SetA(0x99);
+    SetP(0x04 | 0x02 | 0x80);
+    Run(1023);
+    EXPECT_EQ(image[CpuBankStride + 0], 1);
+    EXPECT_EQ(image[CpuBankStride + 1], 1);
+    EXPECT_EQ(Registers().p, 0x04);
+}
+
+TEST_F(Paging, ZeroPageAndStackIgnoreMpr1) {
+    // TAM #$02 with A = $00 (ROM at $2000) ; STA $10 ; PHA
+    Code(0xE000, {0x53, 0x02, 0xA9, 0x42, 0x85, 0x10, 0x48, 0x33});
+    Boot();
+    SetA(0);
+    Run(1023);
+    EXPECT_EQ(WorkRam[0x10], 0x42);
+    EXPECT_EQ(WorkRam[0x1FF], 0x42);
+    EXPECT_EQ(CpuPeek(0x2010), 0xEA); // the ROM bank
+}
+
+TEST_F(Paging, TamMapsPagesAndAnUnmappedBankStopsTheRun) {
+    // TAM #$06 with A = $F8, then LDA #$FA, TAM #$01
+    Code(0xE000, {0x53, 0x06, 0xA9, 0xFA, 0x53, 0x01, 0xEA});
+    Boot();
+    SetA(0xF8);
+    EXPECT_EQ(Run(1023), -3);
+    EXPECT_EQ(elapsed, 5 + 2 + 5);
+    WorkRam[0x77] = 0x11;
+    EXPECT_EQ(CpuPeek(0x2077), 0x11);
+    EXPECT_EQ(CpuPeek(0x4077), 0x11);
+    EXPECT_EQ(CpuGetMpr(0), 0xFA);
+    IoValues[OtherSlot] = 0x3C;
+    EXPECT_EQ(CpuPeek(0x0100), 0x3C); // page 0 still the I/O page
+    EXPECT_EQ(Registers().pc, 0xE006);
+}
+
+TEST_F(Paging, TamOfTheUnmappedBankLeavesHigherPagesAlone) {
+    Code(0xE000, {0x53, 0x0E}); // pages 1, 2, 3 with A = $F9
+    Boot();
+    SetA(0xF9);
+    EXPECT_EQ(Run(0), -3);
+    EXPECT_EQ(CpuGetMpr(1), 0xF9);
+    EXPECT_EQ(CpuGetMpr(2), 0x01);
+    EXPECT_EQ(CpuGetMpr(3), 0x02);
+}
+
+TEST_F(Paging, InstructionAcrossTwoRomPagesReadsTheNextBank) {
+    // Page 6 shows bank 5, page 7 bank 0. LDA #imm at $DFFF takes its operand from $E000.
+    image[5 * CpuBankStride + 0x1FFF] = 0xA9;
+    Code(0xE000, {0x5B});
+    Code(0xE010, {0x4C, 0xFF, 0xDF});
+    Vector(0xFFFE, 0xE010);
+    Boot();
+    Run(0);
+    EXPECT_EQ(Run(0), 0);
+    EXPECT_EQ(Registers().a, 0x5B);
+    EXPECT_EQ(Registers().pc, 0xE001);
+}
+
+TEST_F(Paging, TrailingCopyFollowsPageChanges) {
+    // TAM #$40 with A = 2 shows bank 2 in page 6: its trailing copy then holds bank 0's first bytes.
+    image[2 * CpuBankStride + 0x1FFF] = 0xA9;
+    Code(0xE000, {0x53, 0x40, 0x4C, 0xFF, 0xDF});
+    Boot();
+    SetA(2);
+    Run(0);
+    Run(0);
+    EXPECT_EQ(Run(0), 0);
+    EXPECT_EQ(Registers().a, 0x53);
+}
+
+TEST_F(Paging, FetchFromTheIoPageStaysInsideStorage) {
+    // JMP $1FFE: the fetch never calls a handler and reads $FF (BBS7 zp,rel) right to the page end.
+    Code(0xE000, {0x4C, 0xFE, 0x1F});
+    Boot();
+    EXPECT_EQ(Run(1023), 0);
+    EXPECT_TRUE(IoCalls.empty());
+}
+
+TEST_F(Paging, InstructionRunningPastTheEndOfRamStaysInsideStorage) {
+    // LDA abs in the last byte of WorkRam (page 1): its operand bytes lie beyond the bank.
+    Code(0xE000, {0x4C, 0xFF, 0x3F});
+    Boot();
+    WorkRam[0x1FFF] = 0xAD; // LDA abs
+    EXPECT_EQ(Run(0), 0);
+    EXPECT_EQ(Run(0), 0);
+    EXPECT_EQ(Registers().pc, 0x4002);
+}
+
+TEST_F(Paging, ProgramCounterKeepsItsBankUntilTheNextJump) {
+    // TAM #$80 with A = 1 re-points page 7 while running in it: the next bytes still come from bank 0.
+    Code(0xE000, {0x53, 0x80, 0xA9, 0x77, 0x4C, 0x00, 0xE0});
+    Boot();
+    SetA(1);
+    Run(0);
+    Run(0);
+    EXPECT_EQ(Registers().a, 0x77);
+    Run(0);
+    Run(0); // bank 1 at $E000: its bytes are 01 01: ORA ($01,X)
+    EXPECT_EQ(Registers().pc, 0xE002);
+}
+
+} // namespace
+} // namespace tessel::test

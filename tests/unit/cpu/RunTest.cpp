@@ -1,0 +1,136 @@
+// The run loop's budget and cycle accounting, interrupts and BRK.
+#include "CpuFixture.h"
+
+namespace tessel::test {
+namespace {
+
+class Running : public CpuTest {
+  protected:
+    void SetUp() override {
+        CpuTest::SetUp();
+        Vector(0xFFF6, 0xE300);
+        Vector(0xFFF8, 0xE100);
+        Vector(0xFFFA, 0xE200);
+        Code(0xE100, {0x40}); // RTI
+        Code(0xE200, {0x40});
+    }
+};
+
+TEST_F(Running, TheLastInstructionOverrunsTheBudget) {
+    // PHA and 224 NOPs leave 2 cycles; then a 7-cycle JSR.
+    Code(0xE000, {0x48});
+    Code(0xE0E1, {0x20, 0x00, 0xE0});
+    Boot();
+    EXPECT_EQ(Run(453), 0);
+    EXPECT_EQ(elapsed, 458);
+    EXPECT_EQ(Registers().pc, 0xE000);
+}
+
+TEST_F(Running, OnlyTheLowTenBitsOfTheBudgetCount) {
+    Boot();
+    Run(1030);
+    EXPECT_EQ(elapsed, 8); // 6 cycles of NOPs, and one more started with 0 left
+    Run(0);
+    EXPECT_EQ(elapsed, 2);
+}
+
+TEST_F(Running, CycleCounterWraps) {
+    Boot();
+    CycleCounter = INT32_MAX - 1;
+    Run(10);
+    EXPECT_EQ(elapsed, 12);
+    EXPECT_LT(CycleCounter, 0);
+}
+
+TEST_F(Running, VideoRequestGoesFirstAndTheTimerFollowsAtRti) {
+    Boot();
+    SetP(0x00);
+    IrqStatus = 6;
+    EXPECT_EQ(Run(0), 0); // the entry alone
+    EXPECT_EQ(elapsed, 7);
+    EXPECT_EQ(Registers().pc, 0xE100);
+    EXPECT_EQ(IrqStatus, 4);
+    EXPECT_EQ(Registers().p & 0x0C, 0x04); // I set, D clear
+    EXPECT_EQ(WorkRam[0x1FF], 0xE0);
+    EXPECT_EQ(WorkRam[0x1FE], 0x00);
+    EXPECT_EQ(WorkRam[0x1FD], 0x00); // P with B clear
+    EXPECT_EQ(Run(0), 0);            // RTI, and the timer entry right at it
+    EXPECT_EQ(elapsed, 14);
+    EXPECT_EQ(Registers().pc, 0xE200);
+    EXPECT_EQ(IrqStatus, 0);
+    EXPECT_EQ(Registers().s, 0xFC);
+}
+
+TEST_F(Running, DisabledRequestWaitsUntilCli) {
+    Code(0xE000, {0xEA, 0x58});
+    Boot();
+    IrqStatus = 2;
+    EXPECT_EQ(Run(0), 0);
+    EXPECT_EQ(Registers().pc, 0xE001);
+    EXPECT_EQ(Run(0), 0); // CLI, then the entry before the next instruction
+    EXPECT_EQ(elapsed, 2 + 7);
+    EXPECT_EQ(Registers().pc, 0xE100);
+    EXPECT_EQ(WorkRam[0x1FE], 0x02);
+}
+
+TEST_F(Running, RequestsBitsOtherThanVideoAndTimerAreNeverTaken) {
+    Boot();
+    SetP(0x00);
+    IrqStatus = 0xF9;
+    Run(0);
+    EXPECT_EQ(Registers().pc, 0xE001);
+    EXPECT_EQ(IrqStatus, 0xF9);
+}
+
+void RaiseVideoRequest(uint8_t) {
+    IrqStatus |= 2;
+}
+
+TEST_F(Running, PlpChecksOnlyWhenItClearsI) {
+    IoPage.write[7] = RaiseVideoRequest;
+    Code(0xE100, {0xE6, 0x10, 0x40}); // INC $10 ; RTI
+    // I clear: STA $0007 raises a request inside the run; PHP ; PLP keeps I clear: no entry.
+    Code(0xE000, {0x8D, 0x07, 0x00, 0x08, 0x28, 0xEA, 0x33});
+    Boot();
+    SetP(0x00);
+    EXPECT_EQ(Run(1023), -1);
+    EXPECT_EQ(Registers().pc, 0xE007);
+    EXPECT_EQ(WorkRam[0x10], 0);
+    EXPECT_EQ(IrqStatus, 2);
+    // I set: LDA #0 ; PHA ; PLP clears it with the request pending: entry right after PLP.
+    Code(0xE000, {0x8D, 0x07, 0x00, 0xA9, 0x00, 0x48, 0x28, 0x33});
+    Boot();
+    EXPECT_EQ(Run(1023), -1);
+    EXPECT_EQ(WorkRam[0x10], 1);
+    EXPECT_EQ(WorkRam[0x1FE], 0x07); // entered right after the PLP
+    EXPECT_EQ(Registers().pc, 0xE008);
+}
+
+TEST_F(Running, BrkPushesBSetAndTakesItsVector) {
+    // BRK with signature ; handler: PLP, PHP, PHP, stop.
+    Code(0xE000, {0x00, 0x99});
+    Code(0xE300, {0x28, 0x08, 0x08, 0x33});
+    Boot();
+    SetP(0x08 | 0x01); // D and C set
+    EXPECT_EQ(Run(0), 0);
+    EXPECT_EQ(elapsed, 8);
+    EXPECT_EQ(Registers().pc, 0xE300);
+    EXPECT_EQ(Registers().p & 0x0C, 0x04); // I set, D clear
+    EXPECT_EQ(WorkRam[0x1FF], 0xE0);
+    EXPECT_EQ(WorkRam[0x1FE], 0x02);
+    EXPECT_EQ(WorkRam[0x1FD], 0x10 | 0x08 | 0x01);
+    EXPECT_EQ(Run(1023), -1);
+    EXPECT_EQ(WorkRam[0x1FC], 0x10 | 0x08 | 0x01); // PHP pushes the pulled B again
+}
+
+TEST_F(Running, BrkIgnoresTheDisableFlagAndPendingRequests) {
+    Code(0xE000, {0x00, 0x00});
+    Boot();
+    IrqStatus = 2; // I is set after reset
+    Run(0);
+    EXPECT_EQ(Registers().pc, 0xE300);
+    EXPECT_EQ(IrqStatus, 2);
+}
+
+} // namespace
+} // namespace tessel::test
