@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,17 +24,6 @@ int StoredNumber(const QSettings& store, const char* name, int fallback) {
     bool ok = false;
     int value = store.value(name).toString().toInt(&ok, 10);
     return ok ? value : fallback;
-}
-
-QComboBox* AddList(QDialog* dialog, int left, int top, int width) {
-    auto* list = new QComboBox(dialog);
-    list->setGeometry(left, top, width, list->sizeHint().height());
-    return list;
-}
-
-void AddLabel(QDialog* dialog, const char* text, int left, int top) {
-    auto* label = new QLabel(text, dialog);
-    label->move(left, top);
 }
 
 // Captions are shown exactly as written, so an ampersand in a path is no accelerator.
@@ -73,7 +63,6 @@ TForm2::TForm2(TForm1& main) : QDialog(&main), main_(main) {
     setWindowTitle("Config");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(411, 116);
     BuildControls();
     FormCreate();
 }
@@ -82,22 +71,29 @@ TForm2::~TForm2() {
     FormDestroy();
 }
 
+// The controls' order and rows of the original layout; a grid sizes them to the font in use.
 void TForm2::BuildControls() {
-    AddLabel(this, "Save State Directory", 12, 16);
-    SSDir = new QLineEdit(DefaultStateDir(), this);
-    SSDir->setGeometry(120, 12, 277, SSDir->sizeHint().height());
-    AddLabel(this, "Sound", 12, 52);
-    cbSoundFormat = AddList(this, 54, 48, 219);
+    auto* grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    SSDir = new QLineEdit(DefaultStateDir());
+    SSDir->setMinimumWidth(277);
+    cbSoundFormat = new QComboBox;
     for (const SoundFormat& format : SoundFormats)
         cbSoundFormat->addItem(format.item);
-    AddLabel(this, "Player 1", 12, 84);
-    Player1 = AddList(this, 60, 80, 105);
-    AddLabel(this, "Player 2", 244, 84);
-    Player2 = AddList(this, 292, 80, 105);
+    Player1 = new QComboBox;
+    Player2 = new QComboBox;
     for (const char* item : PlayerItems) {
         Player1->addItem(item);
         Player2->addItem(item);
     }
+    grid->addWidget(new QLabel("Save State Directory"), 0, 0);
+    grid->addWidget(SSDir, 0, 1, 1, 3);
+    grid->addWidget(new QLabel("Sound"), 1, 0);
+    grid->addWidget(cbSoundFormat, 1, 1, 1, 2);
+    grid->addWidget(new QLabel("Player 1"), 2, 0);
+    grid->addWidget(Player1, 2, 1);
+    grid->addWidget(new QLabel("Player 2"), 2, 2, Qt::AlignRight);
+    grid->addWidget(Player2, 2, 3);
     // Escape closes the dialog from any control: QDialog's own behaviour.
 }
 

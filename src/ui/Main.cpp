@@ -110,6 +110,7 @@ void TForm1::BuildStatusBar() {
         panels_[i]->setMinimumWidth(PanelWidths[i]);
         statusBar()->addWidget(panels_[i]);
     }
+    statusBar()->setSizeGripEnabled(false);
 }
 
 void TForm1::SetPanel(StatusPanel panel, const QString& text) {
@@ -157,8 +158,12 @@ void TForm1::GoFullScreen() {
     menuBar()->hide();
     statusBar()->hide();
     layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setWindowFlag(Qt::FramelessWindowHint, true);
+    setGeometry(screen()->geometry()); // where no window manager does it for us
     showFullScreen();
+    activateWindow(); // the changed flags made a new native window
     DXDrawInitialize();
 }
 
@@ -169,6 +174,8 @@ void TForm1::GoWindowed() {
     DXDraw->unsetCursor();
     showNormal();
     restoreGeometry(placement_); // from now on the window can be resized
+    statusBar()->setSizeGripEnabled(true);
+    activateWindow();
     DXDrawInitialize();
 }
 
