@@ -252,7 +252,7 @@ bool StateValid(const VdcState& s) {
     bool flags = s.DeferredVblank <= 1 && s.ScrollChanged <= 1 && s.SpriteDmaPending <= 1 && s.FrameSkip <= 1;
     bool lines = InRange(s.CurrentLine, 0, 262) && InRange(s.NextDrawLine, 0, 0x200) &&
                  InRange(s.ByrReferenceLine, -1, 262) && InRange(s.SavedByrReferenceLine, -1, 262) &&
-                 InRange(s.SavedBxr, 0, 0x3FF) && InRange(s.SavedByr, 0, 0x1FF);
+                 InRange(s.SavedBxr, 0, 0xFFFF) && InRange(s.SavedByr, 0, 0xFFFF);
     return InRange(s.SelectedRegister, 0, VdcRegisterCount - 1) && increment && width && flags && lines &&
            BatGeometryValid(s) && DisplayLinesValid(s);
 }
