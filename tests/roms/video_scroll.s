@@ -53,9 +53,9 @@ reset:
     clx
 @tiles:
     lda tiles,x
-    sta VDC_DL
+    sta a:VDC_DL
     lda tiles+1,x
-    sta VDC_DH
+    sta a:VDC_DH
     inx
     inx
     cpx #3*32
@@ -75,7 +75,7 @@ reset:
     beq @cross
     txa
     and #1
-    sta VDC_DL          ; tile 256 or 257, low byte
+    sta a:VDC_DL        ; tile 256 or 257, low byte
     txa
     lsr a
     lsr a
@@ -86,13 +86,13 @@ reset:
     asl a
     asl a
     ora #$01            ; palette in bits 12-15, tile bit 8
-    sta VDC_DH
+    sta a:VDC_DH
     bra @next
 @cross:
     lda #$02            ; tile 258, palette 4
-    sta VDC_DL
+    sta a:VDC_DL
     lda #$41
-    sta VDC_DH
+    sta a:VDC_DH
 @next:
     inx
     cpx #64
@@ -117,7 +117,7 @@ main:
 
 vdc_irq:
     pha
-    lda VDC_AR          ; acknowledge
+    lda a:VDC_AR        ; acknowledge
     inc frames
     st0 #VDC_BXR        ; a game sets its scroll again every frame
     st1 #<SCROLL_X

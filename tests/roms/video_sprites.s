@@ -74,9 +74,9 @@ reset:
     clx
 @tiles:
     lda tiles,x
-    sta VDC_DL
+    sta a:VDC_DL
     lda tiles+1,x
-    sta VDC_DH
+    sta a:VDC_DH
     inx
     inx
     cpx #2*32
@@ -94,13 +94,13 @@ reset:
     clc
     adc source
     and #1
-    sta VDC_DL
+    sta a:VDC_DL
     tya
     asl a
     asl a
     and #$30
     ora #$01
-    sta VDC_DH
+    sta a:VDC_DH
     inx
     cpx #32
     bne @column
@@ -119,10 +119,10 @@ reset:
     cly
 @patterns:
     lda (source),y
-    sta VDC_DL
+    sta a:VDC_DL
     iny
     lda (source),y
-    sta VDC_DH
+    sta a:VDC_DH
     iny
     bne @patterns
     inc source+1
@@ -135,9 +135,9 @@ reset:
     clx
 @entries:
     lda sprite_table,x
-    sta VDC_DL
+    sta a:VDC_DL
     lda sprite_table+1,x
-    sta VDC_DH
+    sta a:VDC_DH
     inx
     inx
     cpx #sprite_table_end - sprite_table
@@ -168,7 +168,7 @@ main:
 
 vdc_irq:
     pha
-    lda VDC_AR          ; acknowledge; which one is it?
+    lda a:VDC_AR        ; acknowledge; which one is it?
     and #$04
     beq @vertical_blank
     st0 #VDC_BXR        ; raster: the lines from here on move left
