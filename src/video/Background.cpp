@@ -25,12 +25,13 @@ constexpr std::array<uint32_t, 256> PlaneSpread = [] {
     return spread;
 }();
 
-uint32_t CachedTileRow(uint32_t tile, uint32_t row) {
+// The packed rows of a tile, rebuilt first if the tile changed since they were.
+const uint32_t* CachedTile(uint32_t tile) {
     if (TileDirty[tile]) {
         TileDirty[tile] = 0;
         RefreshTile(static_cast<int32_t>(tile));
     }
-    return TileCache[tile][row];
+    return TileCache[tile];
 }
 
 // Map word of the entry in column `column` of the map row holding map line mapLine.
@@ -38,6 +39,24 @@ uint32_t MapEntryIndex(uint32_t column, uint32_t mapLine) {
     const uint32_t row = (mapLine >> 3) & static_cast<uint32_t>(Vdc.BatRowMask);
     const uint32_t rowBase = row << (Vdc.BatWidthLog2 & 15);
     return (rowBase + (column & static_cast<uint32_t>(Vdc.BatColumnMask))) & VramMask;
+}
+
+// Display colours of the background palettes by bytes of a packed row: byte k of a row holds
+// pixel k in its high nibble and pixel k + 4 in its low one, so PairColours[p][byte] holds
+// the colour of pixel k in its low half and that of pixel k + 4 in its high half. Rebuilt
+// for a palette whenever its DisplayColourTable entries differ from the copy it was built from.
+uint32_t PairColours[16][256];
+uint16_t PairSource[256];
+
+void UpdatePairColours() {
+    for (int palette = 0; palette < 16; ++palette) {
+        const uint16_t* colours = &DisplayColourTable[palette * 16];
+        uint16_t* source = &PairSource[palette * 16];
+        if (std::equal(colours, colours + 16, source)) continue;
+        std::copy(colours, colours + 16, source);
+        for (uint32_t byte = 0; byte < 256; ++byte)
+            PairColours[palette][byte] = colours[byte >> 4] | static_cast<uint32_t>(colours[byte & 15]) << 16;
+    }
 }
 
 void FillBackdrop(int32_t first, int32_t last) {
@@ -67,19 +86,28 @@ void RefreshTile(int32_t tile) {
     }
 }
 
-void ComposeTileLine(uint16_t* destination, uint32_t mapIndex, int32_t pixelRow) {
-    const int32_t tiles = std::clamp(Vdc.TilesPerLine, 1, MaxTilesPerLine);
+void FetchMapTiles(MapTiles& tiles, uint32_t mapIndex) {
     const uint32_t columnMask = static_cast<uint32_t>(Vdc.BatColumnMask);
     const uint32_t rowBaseMask = static_cast<uint32_t>(Vdc.BatRowBaseMask);
-    const uint32_t row = static_cast<uint32_t>(pixelRow) & 7;
-    for (int32_t n = 0; n < tiles; ++n) {
+    tiles.count = std::clamp(Vdc.TilesPerLine, 1, MaxTilesPerLine);
+    for (int32_t n = 0; n < tiles.count; ++n) {
         const uint32_t entry = Vram[mapIndex & VramMask];
-        const uint32_t packed = CachedTileRow(entry & 0x7FF, row);
-        const uint16_t* palette = &DisplayColourTable[(entry >> 12) * 16];
-        for (int q = 0; q < 8; ++q)
-            destination[q] = palette[PixelIndex(packed, q)];
-        destination += 8;
+        tiles.rows[n] = CachedTile(entry & 0x7FF);
+        tiles.pairs[n] = PairColours[entry >> 12];
         mapIndex = ((mapIndex + 1) & columnMask) + (mapIndex & rowBaseMask);
+    }
+}
+
+void ComposeTileLine(uint16_t* destination, const MapTiles& tiles, int32_t pixelRow) {
+    const uint32_t row = static_cast<uint32_t>(pixelRow) & 7;
+    for (int32_t n = 0; n < tiles.count; ++n, destination += 8) {
+        const uint32_t packed = tiles.rows[n][row];
+        const uint32_t* pairs = tiles.pairs[n];
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t colours = pairs[(packed >> (8 * k)) & 0xFF];
+            destination[k] = static_cast<uint16_t>(colours);
+            destination[k + 4] = static_cast<uint16_t>(colours >> 16);
+        }
     }
 }
 
@@ -91,12 +119,16 @@ void DrawBackgroundLines(int32_t first, int32_t last) {
         FillBackdrop(first, last);
         return;
     }
+    UpdatePairColours();
     const uint32_t scrollX = Vdc.Registers[BXR];
     uint32_t mapLine = static_cast<uint32_t>(Vdc.Registers[BYR] + first - Vdc.ByrReferenceLine);
     const int32_t fine = static_cast<int32_t>(scrollX & 7);
-    for (int32_t line = first; line <= last; ++line, ++mapLine)
-        ComposeTileLine(&FrameBuffer[line][FrameBufferMargin - fine], MapEntryIndex(scrollX >> 3, mapLine),
+    MapTiles tiles;
+    for (int32_t line = first; line <= last; ++line, ++mapLine) {
+        if (line == first || (mapLine & 7) == 0) FetchMapTiles(tiles, MapEntryIndex(scrollX >> 3, mapLine));
+        ComposeTileLine(&FrameBuffer[line][FrameBufferMargin - fine], tiles,
                         static_cast<int32_t>(mapLine & 7));
+    }
 }
 
 uint32_t BackgroundOpacity24(int32_t column, uint32_t mapLine) {
@@ -113,7 +145,7 @@ uint32_t BackgroundOpacity24(int32_t column, uint32_t mapLine) {
 void BackgroundColours24(int32_t column, uint32_t mapLine, uint16_t* colours) {
     for (int k = 0; k < 3; ++k, colours += 8) {
         const uint32_t entry = Vram[MapEntryIndex(static_cast<uint32_t>(column + k), mapLine)];
-        const uint32_t packed = CachedTileRow(entry & 0x7FF, mapLine & 7);
+        const uint32_t packed = CachedTile(entry & 0x7FF)[mapLine & 7];
         const uint16_t* palette = &DisplayColourTable[(entry >> 12) * 16];
         for (int q = 0; q < 8; ++q)
             colours[q] = palette[PixelIndex(packed, q)];

@@ -76,19 +76,23 @@ template <bool Flip, Layer L> void DrawSprite(const Sprite& sprite, int32_t firs
             if (!bits.opaque) continue;
             const int32_t x =
                 sprite.x + 16 * static_cast<int32_t>(Flip ? sprite.cellColumns - column : column);
-            uint32_t background = 0;
-            uint16_t colours[24];
-            const uint16_t* restore = nullptr;
-            if constexpr (L != Layer::Front) {
+            uint16_t* slot = &FrameBuffer[line][FrameBufferMargin + x];
+            if constexpr (L == Layer::Front) {
+                DrawCellRow<Flip, L>(slot, bits, sprite.palette, 0, nullptr);
+            } else {
                 const int32_t mapX = scrollX + x;
-                background = (BackgroundOpacity24(mapX >> 3, mapLine) >> (8 - (mapX & 7))) & 0xFFFF;
-                if constexpr (L == Layer::BehindRestore) {
+                const uint32_t background =
+                    (BackgroundOpacity24(mapX >> 3, mapLine) >> (8 - (mapX & 7))) & 0xFFFF;
+                const uint32_t opaque = Flip ? Reverse16(bits.opaque) : bits.opaque;
+                if (L == Layer::BehindRestore && (opaque & background)) {
+                    uint16_t colours[24];
                     BackgroundColours24(mapX >> 3, mapLine, colours);
-                    restore = colours + (mapX & 7);
+                    DrawCellRow<Flip, Layer::BehindRestore>(slot, bits, sprite.palette, background,
+                                                            colours + (mapX & 7));
+                } else {
+                    DrawCellRow<Flip, Layer::Behind>(slot, bits, sprite.palette, background, nullptr);
                 }
             }
-            DrawCellRow<Flip, L>(&FrameBuffer[line][FrameBufferMargin + x], bits, sprite.palette, background,
-                                 restore);
         }
     }
 }

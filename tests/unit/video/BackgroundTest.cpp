@@ -131,5 +131,23 @@ TEST(Background, TileIsRebuiltOncePerChange) {
     EXPECT_EQ(TileDirty[5], 0);
 }
 
+// A palette changed between two drawn ranges shows in the second one, in every pixel position.
+TEST(Background, ColourChangesShowAtTheNextDraw) {
+    ClearVideo();
+    SetGeometry(0x00, 31);
+    Vdc.Registers[CR] = 0x80;
+    for (int i = 0; i < 32; ++i)
+        Vram[i] = 0x7000 | 6; // tile 6, palette 7
+    for (int row = 0; row < 8; ++row)
+        Vram[6 * 16 + 8 + row] = 0x00FF; // index 4 everywhere
+    DrawBackgroundLines(0, 0);
+    DisplayColourTable[7 * 16 + 4] = 0x1234;
+    DrawBackgroundLines(1, 1);
+    for (int x = 0; x < 256; ++x) {
+        ASSERT_EQ(FrameBuffer[0][FrameBufferMargin + x], Colour(7 * 16 + 4)) << x;
+        ASSERT_EQ(FrameBuffer[1][FrameBufferMargin + x], 0x1234) << x;
+    }
+}
+
 } // namespace
 } // namespace tessel::test
