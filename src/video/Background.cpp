@@ -5,11 +5,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace tessel {
 
 uint16_t FrameBuffer[FrameBufferLines][FrameBufferPitch];
 uint32_t TileCache[2048][8];
+uint32_t PairColours[32][256];
+
+namespace {
+uint16_t PairSource[512]; // the DisplayColourTable entries PairColours was built from
+} // namespace
 
 namespace {
 
@@ -41,22 +47,10 @@ uint32_t MapEntryIndex(uint32_t column, uint32_t mapLine) {
     return (rowBase + (column & static_cast<uint32_t>(Vdc.BatColumnMask))) & VramMask;
 }
 
-// Display colours of the background palettes by bytes of a packed row: byte k of a row holds
-// pixel k in its high nibble and pixel k + 4 in its low one, so PairColours[p][byte] holds
-// the colour of pixel k in its low half and that of pixel k + 4 in its high half. Rebuilt
-// for a palette whenever its DisplayColourTable entries differ from the copy it was built from.
-uint32_t PairColours[16][256];
-uint16_t PairSource[256];
-
-void UpdatePairColours() {
-    for (int palette = 0; palette < 16; ++palette) {
-        const uint16_t* colours = &DisplayColourTable[palette * 16];
-        uint16_t* source = &PairSource[palette * 16];
-        if (std::equal(colours, colours + 16, source)) continue;
-        std::copy(colours, colours + 16, source);
-        for (uint32_t byte = 0; byte < 256; ++byte)
-            PairColours[palette][byte] = colours[byte >> 4] | static_cast<uint32_t>(colours[byte & 15]) << 16;
-    }
+void WriteTileRow(uint16_t* destination, uint32_t packed, const uint32_t* pairs) {
+    const ColourGroups colours = RowColours(packed, pairs);
+    std::memcpy(destination, &colours.first, 8);
+    std::memcpy(destination + 4, &colours.second, 8);
 }
 
 void FillBackdrop(int32_t first, int32_t last) {
@@ -72,6 +66,17 @@ void FillBackdrop(int32_t first, int32_t last) {
 uint32_t PackPlanes(uint32_t plane0, uint32_t plane1, uint32_t plane2, uint32_t plane3) {
     return PlaneSpread[plane0 & 0xFF] | PlaneSpread[plane1 & 0xFF] << 1 | PlaneSpread[plane2 & 0xFF] << 2 |
            PlaneSpread[plane3 & 0xFF] << 3;
+}
+
+void UpdatePairColours() {
+    for (int palette = 0; palette < 32; ++palette) {
+        const uint16_t* colours = &DisplayColourTable[palette * 16];
+        uint16_t* source = &PairSource[palette * 16];
+        if (std::equal(colours, colours + 16, source)) continue;
+        std::copy(colours, colours + 16, source);
+        for (uint32_t byte = 0; byte < 256; ++byte)
+            PairColours[palette][byte] = colours[byte >> 4] | static_cast<uint32_t>(colours[byte & 15]) << 16;
+    }
 }
 
 int32_t DrawnWidth() {
@@ -100,15 +105,8 @@ void FetchMapTiles(MapTiles& tiles, uint32_t mapIndex) {
 
 void ComposeTileLine(uint16_t* destination, const MapTiles& tiles, int32_t pixelRow) {
     const uint32_t row = static_cast<uint32_t>(pixelRow) & 7;
-    for (int32_t n = 0; n < tiles.count; ++n, destination += 8) {
-        const uint32_t packed = tiles.rows[n][row];
-        const uint32_t* pairs = tiles.pairs[n];
-        for (int k = 0; k < 4; ++k) {
-            const uint32_t colours = pairs[(packed >> (8 * k)) & 0xFF];
-            destination[k] = static_cast<uint16_t>(colours);
-            destination[k + 4] = static_cast<uint16_t>(colours >> 16);
-        }
-    }
+    for (int32_t n = 0; n < tiles.count; ++n, destination += 8)
+        WriteTileRow(destination, tiles.rows[n][row], tiles.pairs[n]);
 }
 
 void DrawBackgroundLines(int32_t first, int32_t last) {
@@ -145,10 +143,7 @@ uint32_t BackgroundOpacity24(int32_t column, uint32_t mapLine) {
 void BackgroundColours24(int32_t column, uint32_t mapLine, uint16_t* colours) {
     for (int k = 0; k < 3; ++k, colours += 8) {
         const uint32_t entry = Vram[MapEntryIndex(static_cast<uint32_t>(column + k), mapLine)];
-        const uint32_t packed = CachedTile(entry & 0x7FF)[mapLine & 7];
-        const uint16_t* palette = &DisplayColourTable[(entry >> 12) * 16];
-        for (int q = 0; q < 8; ++q)
-            colours[q] = palette[PixelIndex(packed, q)];
+        WriteTileRow(colours, CachedTile(entry & 0x7FF)[mapLine & 7], PairColours[entry >> 12]);
     }
 }
 

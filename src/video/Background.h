@@ -27,6 +27,26 @@ constexpr uint32_t PixelIndex(uint32_t packed, int q) {
     return (packed >> (4 * PixelNibble[q])) & 15;
 }
 
+// Display colours of the 32 palettes (16 background, then 16 sprite) by bytes of a packed row.
+// Byte k of a row holds pixel k in its high nibble and pixel k + 4 in its low one, so
+// PairColours[p][byte] holds the colour of pixel k in its low half and that of pixel k + 4 in
+// its high half. Valid after UpdatePairColours, which rebuilds each palette whose
+// DisplayColourTable entries changed since it was last built.
+extern uint32_t PairColours[32][256];
+void UpdatePairColours();
+
+// The display colours of a packed row's eight pixels as two groups of four 16-bit lanes,
+// pixel 0 in the low lane of the first: stored little-endian, each group is four slots.
+struct ColourGroups {
+    uint64_t first, second;
+};
+inline ColourGroups RowColours(uint32_t packed, const uint32_t* pairs) {
+    constexpr uint64_t Even = 0x0000FFFF0000FFFF;
+    const uint64_t a = pairs[packed & 0xFF] | uint64_t{pairs[(packed >> 16) & 0xFF]} << 32; // pixels 0 4 2 6
+    const uint64_t b = pairs[(packed >> 8) & 0xFF] | uint64_t{pairs[packed >> 24]} << 32;   // pixels 1 5 3 7
+    return {(a & Even) | (b & Even) << 16, ((a >> 16) & Even) | (b & ~Even)};
+}
+
 // Packs four plane bytes (bit 7 = leftmost pixel) into the nibble order of TileCache.
 uint32_t PackPlanes(uint32_t plane0, uint32_t plane1, uint32_t plane2, uint32_t plane3);
 
@@ -50,7 +70,8 @@ void RefreshTile(int32_t tile);
 
 // The background under 24 pixels of map line mapLine, starting at the left edge of map column
 // `column` (both wrapped to the map): opacity bits straight from Vram (bit 23 = the first
-// pixel), and the display colours as the background draws them.
+// pixel), and the display colours as the background draws them (from PairColours, so after
+// UpdatePairColours).
 uint32_t BackgroundOpacity24(int32_t column, uint32_t mapLine);
 void BackgroundColours24(int32_t column, uint32_t mapLine, uint16_t* colours);
 

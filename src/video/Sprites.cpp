@@ -5,6 +5,8 @@
 #include "video/IO_Video.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace tessel {
 
@@ -28,7 +30,7 @@ struct Sprite {
     uint32_t cellColumns; // minus one: 0 or 1
     uint32_t base;        // first pattern
     bool flipY;
-    const uint16_t* palette;
+    const uint32_t* pairs; // PairColours of its palette
 };
 
 struct PatternRow {
@@ -43,20 +45,48 @@ constexpr uint32_t Reverse16(uint32_t v) {
     return (v & 0x00FF) << 8 | (v >> 8 & 0x00FF);
 }
 
+// Lane masks of four slots from four bits, bit 3 for the leftmost slot (the low lane).
+constexpr std::array<uint64_t, 16> LaneMasks = [] {
+    std::array<uint64_t, 16> masks{};
+    for (int bits = 0; bits < 16; ++bits)
+        for (int lane = 0; lane < 4; ++lane)
+            if (bits & (8 >> lane)) masks[bits] |= uint64_t{0xFFFF} << (16 * lane);
+    return masks;
+}();
+
+constexpr uint64_t ReverseLanes(uint64_t v) {
+    v = v >> 32 | v << 32;
+    return (v >> 16 & 0x0000FFFF0000FFFF) | (v & 0x0000FFFF0000FFFF) << 16;
+}
+
+// Writes the groups of `colours` (in screen order) into 16 slots where `mask` (bit 15 = the
+// leftmost slot) is set, four slots at a time and without branches: opacity follows no
+// pattern a branch predictor could learn.
+void BlendCellRow(uint16_t* slot, const uint64_t* colours, uint32_t mask) {
+    for (int group = 0; group < 4; ++group, slot += 4) {
+        const uint64_t lanes = LaneMasks[(mask >> (12 - 4 * group)) & 15];
+        uint64_t pixels;
+        std::memcpy(&pixels, slot, 8);
+        pixels = (colours[group] & lanes) | (pixels & ~lanes);
+        std::memcpy(slot, &pixels, 8);
+    }
+}
+
 // One 16-pixel cell row on one line. background: the opacity of the 16 background pixels
 // under the cell (bit 15 = leftmost), restore: their colours.
 template <bool Flip, Layer L>
-void DrawCellRow(uint16_t* slot, const PatternRow& row, const uint16_t* palette, uint32_t background,
+void DrawCellRow(uint16_t* slot, const PatternRow& row, const uint32_t* pairs, uint32_t background,
                  const uint16_t* restore) {
+    const ColourGroups left = RowColours(row.left, pairs), right = RowColours(row.right, pairs);
+    const uint64_t colours[4] = {
+        Flip ? ReverseLanes(right.second) : left.first, Flip ? ReverseLanes(right.first) : left.second,
+        Flip ? ReverseLanes(left.second) : right.first, Flip ? ReverseLanes(left.first) : right.second};
     const uint32_t opaque = Flip ? Reverse16(row.opaque) : row.opaque;
-    const uint32_t drawn = L == Layer::Front ? opaque : opaque & ~background;
-    for (int s = 0; s < 16; ++s) {
-        const int q = Flip ? 15 - s : s;
-        const uint32_t index = q < 8 ? PixelIndex(row.left, q) : PixelIndex(row.right, q - 8);
-        const uint32_t bit = 0x8000u >> s;
-        if (drawn & bit) slot[s] = palette[index];
-        if constexpr (L == Layer::BehindRestore)
-            if (opaque & background & bit) slot[s] = restore[s];
+    BlendCellRow(slot, colours, L == Layer::Front ? opaque : opaque & ~background);
+    if constexpr (L == Layer::BehindRestore) {
+        uint64_t restored[4];
+        std::memcpy(restored, restore, sizeof restored);
+        BlendCellRow(slot, restored, opaque & background);
     }
 }
 
@@ -78,7 +108,7 @@ template <bool Flip, Layer L> void DrawSprite(const Sprite& sprite, int32_t firs
                 sprite.x + 16 * static_cast<int32_t>(Flip ? sprite.cellColumns - column : column);
             uint16_t* slot = &FrameBuffer[line][FrameBufferMargin + x];
             if constexpr (L == Layer::Front) {
-                DrawCellRow<Flip, L>(slot, bits, sprite.palette, 0, nullptr);
+                DrawCellRow<Flip, L>(slot, bits, sprite.pairs, 0, nullptr);
             } else {
                 const int32_t mapX = scrollX + x;
                 const uint32_t background =
@@ -87,10 +117,10 @@ template <bool Flip, Layer L> void DrawSprite(const Sprite& sprite, int32_t firs
                 if (L == Layer::BehindRestore && (opaque & background)) {
                     uint16_t colours[24];
                     BackgroundColours24(mapX >> 3, mapLine, colours);
-                    DrawCellRow<Flip, Layer::BehindRestore>(slot, bits, sprite.palette, background,
+                    DrawCellRow<Flip, Layer::BehindRestore>(slot, bits, sprite.pairs, background,
                                                             colours + (mapX & 7));
                 } else {
-                    DrawCellRow<Flip, Layer::Behind>(slot, bits, sprite.palette, background, nullptr);
+                    DrawCellRow<Flip, Layer::Behind>(slot, bits, sprite.pairs, background, nullptr);
                 }
             }
         }
@@ -126,7 +156,7 @@ Sprite Decode(const uint16_t* entry) {
     sprite.height = 16 * static_cast<int32_t>(sprite.cellRows + 1);
     sprite.base = ((entry[2] & 0x7FFu) >> 1) & ~(2 * sprite.cellRows + sprite.cellColumns);
     sprite.flipY = attributes & FlipY;
-    sprite.palette = &DisplayColourTable[256 + 16 * (attributes & 15)];
+    sprite.pairs = PairColours[16 + (attributes & 15)];
     return sprite;
 }
 
@@ -159,6 +189,7 @@ void DrawSprites(int32_t first, int32_t end) {
     const int32_t width = DrawnWidth();
     const bool backgroundOn = Vdc.Registers[CR] & BackgroundOn;
     bool frontDrawn = false;
+    UpdatePairColours();
     for (int i = 63; i >= 0; --i) {
         const uint16_t* entry = Vdc.SpriteTable[i];
         const Sprite sprite = Decode(entry);
