@@ -138,8 +138,7 @@ TEST_F(Frame, AtMostTenFramesAreSkipped) {
         EXPECT_EQ(+Vdc.FrameSkip, frame < 11 ? 1 : 0) << "frame " << frame;
     }
     EXPECT_EQ(Pacing.SkipCount, 0);
-    EXPECT_GE(Pacing.FrameDeadline, clock.Now() - 1 + Period() - 1);
-    EXPECT_LE(Pacing.FrameDeadline, clock.Now() + Period());
+    EXPECT_EQ(Pacing.FrameDeadline, clock.Now() - clock.step + Period()) << "from the last reading on";
     clock.Advance(3 * Period());
     FrameEnd();
     EXPECT_EQ(display.flips, flips + 2) << "the twelfth frame is presented";
