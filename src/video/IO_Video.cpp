@@ -10,25 +10,35 @@ namespace tessel {
 
 namespace {
 
-// The geometry of a 32 x 32 map and a 256-pixel display, so that a program that draws before
-// it writes MWR and HDR composes sane lines: the reset leaves these values alone.
-constexpr VdcState PowerOnState() {
-    VdcState state{};
-    state.VramIncrement = 1;
-    state.BatColumnMask = 31;
-    state.BatRowBaseMask = ~31;
-    state.BatRowMask = 31;
-    state.BatWidthLog2 = 5;
-    state.BatWidth = 32;
-    state.BatHeight = 32;
-    state.TilesPerLine = 33;
-    state.DisplayWidth = 256;
-    return state;
-}
-
 // The widest display window the 352-pixel surface shows; HDR values above 43 are cut to it,
 // which also keeps every composed line inside its FrameBuffer line.
 constexpr int32_t MaxDisplayTiles = 44;
+
+// Map geometry from an MWR low byte, display width from an HDR low byte.
+constexpr void SetMapGeometry(VdcState& s, uint8_t mwr) {
+    constexpr int32_t logs[4] = {5, 6, 7, 7};
+    s.BatWidthLog2 = logs[(mwr >> 4) & 3];
+    s.BatWidth = 1 << s.BatWidthLog2;
+    s.BatColumnMask = s.BatWidth - 1;
+    s.BatRowBaseMask = ~(s.BatWidth - 1);
+    s.BatHeight = (mwr & 0x40) ? 64 : 32;
+    s.BatRowMask = s.BatHeight - 1;
+}
+constexpr void SetDisplayTiles(VdcState& s, uint8_t hdr) {
+    int32_t tiles = hdr + 1 < MaxDisplayTiles ? hdr + 1 : MaxDisplayTiles;
+    s.DisplayWidth = tiles * 8;
+    s.TilesPerLine = tiles + 1;
+}
+
+// As after MWR = 0 and HDR = 31 (a 32 x 32 map, 256 pixels), so that a program that draws
+// before it writes them composes sane lines: the reset leaves these values alone.
+constexpr VdcState PowerOnState() {
+    VdcState state{};
+    state.VramIncrement = 1;
+    SetMapGeometry(state, 0x00);
+    SetDisplayTiles(state, 0x1F);
+    return state;
+}
 
 void SetLow(int r, uint8_t v) {
     Vdc.Registers[r] = static_cast<uint16_t>((Vdc.Registers[r] & 0xFF00) | v);
@@ -119,22 +129,13 @@ void ByrHigh(uint8_t v) {
 }
 
 void MemoryWidthLow(uint8_t v) {
-    int k = (v >> 4) & 3;
-    constexpr int32_t logs[4] = {5, 6, 7, 7};
-    Vdc.BatWidthLog2 = logs[k];
-    Vdc.BatWidth = 1 << logs[k];
-    Vdc.BatColumnMask = Vdc.BatWidth - 1;
-    Vdc.BatRowBaseMask = ~(Vdc.BatWidth - 1);
-    Vdc.BatHeight = (v & 0x40) ? 64 : 32;
-    Vdc.BatRowMask = Vdc.BatHeight - 1;
+    SetMapGeometry(Vdc, v);
     MarkAllDirty();
     SetLow(MWR, v);
 }
 
 void DisplayWidthLow(uint8_t v) {
-    int32_t tiles = Min32(v + 1, MaxDisplayTiles);
-    Vdc.DisplayWidth = tiles * 8;
-    Vdc.TilesPerLine = tiles + 1;
+    SetDisplayTiles(Vdc, v);
     SetLow(HDR, v);
 }
 
