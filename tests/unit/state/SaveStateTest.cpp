@@ -2,11 +2,14 @@
 #include "cpu/CPU.h"
 #include "emulation/PCE.h"
 #include "io/IO.h"
+#include "io/IO_CDROM.h"
+#include "io/IO_Timer.h"
 #include "support/Machine.h"
 #include "video/IO_Video.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -19,6 +22,23 @@ constexpr size_t CpuTagOffset = 7;
 constexpr size_t IoTagOffset = 16502;
 constexpr size_t RunStateOffset = 21 + 10;
 constexpr size_t VdcStateOffset = 17538 + 65536;
+constexpr size_t TimerOffset = 17533;
+constexpr size_t IrqMaskOffset = 17536;
+constexpr size_t CdLatchOffset = 17537;
+constexpr size_t JoypadOffset = 83974;
+
+// The offsets at which two files differ (the first few), for a readable failure.
+std::string Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    std::string text;
+    int shown = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()) && shown < 16; ++i)
+        if (a[i] != b[i]) {
+            text += std::to_string(i) + " ";
+            ++shown;
+        }
+    if (a.size() != b.size()) text += "sizes " + std::to_string(a.size()) + "/" + std::to_string(b.size());
+    return text;
+}
 
 class SaveState : public ::testing::Test {
   protected:
@@ -86,7 +106,50 @@ TEST_F(SaveState, RoundTripResumesTheSameMachine) {
         std::memset(b.data() + field, 0, 4);
         std::memset(c.data() + field, 0, 4);
     }
-    EXPECT_TRUE(b == c);
+    EXPECT_EQ(Differences(b, c), "");
+}
+
+// The small device blocks, and the CD-ROM latch, which only a state keeps.
+TEST_F(SaveState, DeviceBlocksSitAtTheirOffsets) {
+    machine.RunFrames(5);
+    IoPage.write[0x1807](0);
+    ASSERT_TRUE(PceSaveState(dir.Path("slot")));
+    auto bytes = test::ReadFile(dir.Path("slot"));
+    ASSERT_EQ(bytes.size(), size_t(StateFileSize));
+    EXPECT_EQ(bytes[TimerOffset], 10) << "the program's reload";
+    EXPECT_EQ(bytes[TimerOffset + 1], Timer.TimerCounter);
+    EXPECT_EQ(bytes[TimerOffset + 2], 1);
+    EXPECT_EQ(bytes[IrqMaskOffset], 0);
+    EXPECT_EQ(bytes[CdLatchOffset], 1);
+    const uint8_t pads[] = {0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(std::memcmp(bytes.data() + JoypadOffset, pads, sizeof pads), 0);
+
+    IoReset();
+    EXPECT_EQ(Cd.CdLatch, 0);
+    ASSERT_TRUE(PceLoadState(dir.Path("slot")));
+    EXPECT_EQ(Cd.CdLatch, 1);
+    EXPECT_EQ(IoPage.read[0x1803](), 0);
+    EXPECT_EQ(Cd.CdLatch, 0);
+}
+
+// A pad index outside the multi-tap would be read from outside the pads: the load fails.
+TEST_F(SaveState, PadIndexOutsideTheTapFailsTheLoad) {
+    machine.RunFrames(5);
+    ASSERT_TRUE(PceSaveState(dir.Path("good")));
+    auto bad = test::ReadFile(dir.Path("good"));
+    bad[JoypadOffset + 2] = 5;
+    EXPECT_FALSE(PceLoadState(dir.Write("bad", bad)));
+    EXPECT_FALSE(PceIsRomLoaded());
+}
+
+TEST_F(SaveState, WrongMagicLeavesAPausedMachineUnchanged) {
+    machine.RunFrames(7);
+    ASSERT_TRUE(PceSaveState(dir.Path("before")));
+    auto bad = test::ReadFile(dir.Path("before"));
+    bad[6] = '4';
+    EXPECT_FALSE(PceLoadState(dir.Write("bad", bad)));
+    ASSERT_TRUE(PceSaveState(dir.Path("after")));
+    EXPECT_EQ(Differences(test::ReadFile(dir.Path("before")), test::ReadFile(dir.Path("after"))), "");
 }
 
 TEST_F(SaveState, AnyWrongMagicByteIsRejectedAndTheGameGoesOn) {
@@ -119,13 +182,25 @@ TEST_F(SaveState, FileCutAfterTheMagicUnloadsTheMachine) {
     }
 }
 
+// Nothing in the file names the ROM. Over another file with the same banks (stored elsewhere,
+// so every reference into the image is moved) the game goes on as saved; over a different
+// program the state still loads (whose code then runs from the saved place is not checked).
 TEST_F(SaveState, StateOfAnotherRomLoadsOverTheCurrentOne) {
     machine.RunFrames(12);
+    machine.RunCycles(3000);
     ASSERT_TRUE(PceSaveState(dir.Path("busy")));
-    ASSERT_TRUE(machine.Load("halt"));
-    // The processor then runs the other image's code from the saved place: only the load is checked.
+    auto expected = Hashes(5);
+    std::string copy = dir.Write("copy.pce", test::ReadFile(test::RomPath("state_busy")));
+    PceUnloadRom();
+    std::vector<uint8_t> holdsTheOldPlace(BankStride);
+    ASSERT_TRUE(machine.LoadFile(copy));
     ASSERT_TRUE(PceLoadState(dir.Path("busy")));
+    EXPECT_EQ(Hashes(5), expected);
+
+    ASSERT_TRUE(machine.Load("halt"));
+    EXPECT_TRUE(PceLoadState(dir.Path("busy")));
     EXPECT_TRUE(PceIsRomLoaded());
+    EXPECT_EQ(PceRomFileName(), test::RomPath("halt"));
 }
 
 TEST_F(SaveState, FailedSaveKeepsTheRunningMachineAndTheOldFile) {
