@@ -10,7 +10,7 @@ namespace tessel {
 TDXDraw::TDXDraw(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    setMinimumSize(SurfaceWidth, 228);
+    setMinimumSize(SurfaceWidth, 228); // the normal window shows the middle 228 lines
 }
 
 bool TDXDraw::Lock(uint16_t*& pixels, int& pitch) {
@@ -26,7 +26,6 @@ void TDXDraw::Flip() {
         std::swap(back_, ready_);
         fresh_ = true;
     }
-    flips_.fetch_add(1, std::memory_order_relaxed);
     // One queued repaint at a time: a GUI thread that falls behind sees only the newest frame.
     if (!repaintPosted_.exchange(true)) {
         QMetaObject::invokeMethod(
@@ -44,12 +43,6 @@ void TDXDraw::TakeReady() {
     if (!fresh_) return;
     std::swap(front_, ready_);
     fresh_ = false;
-}
-
-QImage TDXDraw::Picture() const {
-    return QImage(reinterpret_cast<const uchar*>(front_->data()), SurfaceWidth, SurfaceHeight,
-                  SurfaceWidth * static_cast<int>(sizeof(uint16_t)), QImage::Format_RGB16)
-        .copy();
 }
 
 int TDXDraw::ScaleFor(QSize size) {

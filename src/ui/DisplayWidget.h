@@ -22,9 +22,6 @@ class TDXDraw final : public QWidget, public Display {
     void Flip() override;
     void WaitForVerticalBlank() override {} // no toolkit wait: the frame pacer's counter paces
 
-    // The frame on screen (GUI thread) and how many frames have been handed over so far.
-    QImage Picture() const;
-    uint64_t Flips() const { return flips_.load(std::memory_order_relaxed); }
     // The whole factor the picture is drawn at in a widget of this size (at least 1).
     static int ScaleFor(QSize size);
 
@@ -42,7 +39,6 @@ class TDXDraw final : public QWidget, public Display {
     bool fresh_ = false;             // ready_ holds a frame newer than front_
     std::mutex swap_;                // guards the three pointers and fresh_
     std::atomic<bool> repaintPosted_{false};
-    std::atomic<uint64_t> flips_{0};
 };
 
 } // namespace tessel

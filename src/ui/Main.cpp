@@ -43,13 +43,11 @@ std::string LocalName(const QString& fileName) {
 
 constexpr int PanelWidths[PanelCount] = {14, 50, 120, 70, 50};
 const char* const PanelInitialTexts[PanelCount] = {"0", "fps: ", "cycles: ", "i/o:", ""};
-constexpr int DisplayHeight = 228; // the display's share of the normal window
 } // namespace
 
 TForm1::TForm1() : DXSound(std::make_unique<SdlSoundDevice>(0)) {
     setWindowTitle("Tessel");
     DXDraw = new TDXDraw(this);
-    DXDraw->setMinimumSize(SurfaceWidth, DisplayHeight);
     setCentralWidget(DXDraw);
     BuildMenus();
     BuildStatusBar();
@@ -317,14 +315,15 @@ void TForm1::OnCpuStopped() {
 }
 
 bool TForm1::event(QEvent* event) {
-    if (auto* message = dynamic_cast<TMessageEvent*>(event)) {
-        if (message->type() == static_cast<QEvent::Type>(StatusMessage))
-            OnStatusMessage(message->wParam, message->lParam);
-        else if (message->type() == static_cast<QEvent::Type>(CpuStoppedMessage))
-            OnCpuStopped();
-        return true;
+    auto type = static_cast<uint32_t>(event->type());
+    if (type != StatusMessage && type != CpuStoppedMessage) return QMainWindow::event(event);
+    if (type == StatusMessage) {
+        auto* message = static_cast<TMessageEvent*>(event);
+        OnStatusMessage(message->wParam, message->lParam);
+    } else {
+        OnCpuStopped();
     }
-    return QMainWindow::event(event);
+    return true;
 }
 
 void TForm1::changeEvent(QEvent* event) {
