@@ -80,7 +80,7 @@ void UpdatePairColours() {
 }
 
 int32_t DrawnWidth() {
-    return std::clamp(Vdc.DisplayWidth, 0, MaxDisplayWidth);
+    return std::clamp(int32_t{Vdc.DisplayWidth}, 0, MaxDisplayWidth);
 }
 
 void RefreshTile(int32_t tile) {
@@ -94,7 +94,7 @@ void RefreshTile(int32_t tile) {
 void FetchMapTiles(MapTiles& tiles, uint32_t mapIndex) {
     const uint32_t columnMask = static_cast<uint32_t>(Vdc.BatColumnMask);
     const uint32_t rowBaseMask = static_cast<uint32_t>(Vdc.BatRowBaseMask);
-    tiles.count = std::clamp(Vdc.TilesPerLine, 1, MaxTilesPerLine);
+    tiles.count = std::clamp(int32_t{Vdc.TilesPerLine}, 1, MaxTilesPerLine);
     for (int32_t n = 0; n < tiles.count; ++n) {
         const uint32_t entry = Vram[mapIndex & VramMask];
         tiles.rows[n] = CachedTile(entry & 0x7FF);

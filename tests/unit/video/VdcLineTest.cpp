@@ -19,8 +19,8 @@ class VdcLines : public VideoTest {
         ASSERT_EQ(+Vdc.CurrentLine, 0);
         for (int i = 0; i < 263; ++i) {
             VdcLine();
-            if (IrqStatus & 0x02) irqLines.insert(Vdc.CurrentLine);
-            if (Vdc.Status & StatusRaster) rasterLines.insert(Vdc.CurrentLine);
+            if (IrqStatus & 0x02) irqLines.insert(+Vdc.CurrentLine);
+            if (Vdc.Status & StatusRaster) rasterLines.insert(+Vdc.CurrentLine);
             IrqStatus = 0;
         }
     }
