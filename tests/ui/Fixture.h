@@ -1,17 +1,19 @@
 // Test support for the window's tests: a scratch settings store, the two forms as the program
-// creates them, and a watcher that answers message boxes.
+// creates them, and a watcher that answers message boxes and file dialogs.
 #pragma once
 #include "emulation/PCE.h"
 #include "ui/Config.h"
 #include "ui/Main.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace tessel::test {
@@ -51,14 +53,20 @@ struct Forms {
     ~Forms() { Exit(); }
 };
 
-// Answers every message box that opens while it lives and keeps the texts.
-class MessageBoxes {
+// Answers every message box that opens while it lives and keeps the texts; hands every file
+// dialog to `chooseFile`, which accepts or rejects it.
+class Modals {
   public:
-    MessageBoxes() {
+    explicit Modals(std::function<void(QFileDialog&)> chooseFile =
+                        [](QFileDialog& dialog) { dialog.reject(); })
+        : chooseFile_(std::move(chooseFile)) {
         timer_.callOnTimeout([this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 texts << box->text();
                 box->accept();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                chooseFile_(*dialog);
             }
         });
         timer_.start(5);
@@ -66,6 +74,7 @@ class MessageBoxes {
     QStringList texts;
 
   private:
+    std::function<void(QFileDialog&)> chooseFile_;
     QTimer timer_;
 };
 

@@ -44,7 +44,7 @@ class MainTest : public QObject {
         QCOMPARE(Window().PanelText(PanelSlot), QString("7"));
         QString expected = statesDir_.path() + "/halt.pce.7";
         QCOMPARE(Window().StateFileName(), expected);
-        MessageBoxes boxes;
+        Modals boxes;
         Shortcut(Qt::Key_F2);
         QCOMPARE(boxes.texts, QStringList());
         QCOMPARE(QFileInfo(expected).size(), qint64(StateFileSize));
@@ -56,13 +56,70 @@ class MainTest : public QObject {
         QCOMPARE(Window().PanelText(PanelState), QString("running")); // running again afterwards
     }
 
+    void loadRomOpensInTheLastDirectoryAndRuns() {
+        QString opened;
+        Modals dialogs([&](QFileDialog& dialog) {
+            opened = dialog.directory().absolutePath();
+            dialog.selectFile(RomPath("halt"));
+            static_cast<QDialog&>(dialog).accept();
+        });
+        forms_->form2->AddRecentDir(statesDir_.path());
+        Shortcut(Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(opened, statesDir_.path());
+        QCOMPARE(Window().PanelText(PanelState), QString("running"));
+        QCOMPARE(forms_->form2->RecentRoms[0], QFileInfo(RomPath("halt")).absoluteFilePath());
+        QCOMPARE(forms_->form2->RecentDirs[0], QFileInfo(RomPath("halt")).absolutePath());
+        QCOMPARE(forms_->form2->RecentDirs[1], statesDir_.path());
+    }
+
+    void cancellingLoadRomLeavesTheMachinePaused() {
+        LoadHalt();
+        Modals dialogs; // rejects the file dialog
+        Shortcut(Qt::Key_L, Qt::ControlModifier);
+        QVERIFY(PceIsPaused());
+        QVERIFY(Window().Pause1->isChecked());
+        QCOMPARE(Window().PanelText(PanelState), QString("paused"));
+    }
+
+    void recentDirectoryOpensThereAndMovesToTheTop() {
+        QString opened;
+        Modals dialogs([&](QFileDialog& dialog) {
+            opened = dialog.directory().absolutePath();
+            dialog.selectFile(RomPath("halt"));
+            static_cast<QDialog&>(dialog).accept();
+        });
+        forms_->form2->AddRecentDir(statesDir_.path());
+        forms_->form2->AddRecentDir("/");
+        Shortcut(Qt::Key_F2, Qt::ShiftModifier); // D2
+        QCOMPARE(opened, statesDir_.path());
+        QCOMPARE(forms_->form2->RecentDirs[0], statesDir_.path()); // not the chosen file's folder
+        QVERIFY(PceIsRomLoaded());
+    }
+
+    void recentRomLoadsAndRuns() {
+        forms_->form2->AddRecentRom(RomPath("halt"));
+        Shortcut(Qt::Key_F1, Qt::ControlModifier); // R1
+        QCOMPARE(QString::fromStdString(PceRomFileName()), RomPath("halt"));
+        QCOMPARE(Window().PanelText(PanelState), QString("running"));
+    }
+
+    void aRomNamedAtStartRuns() {
+        forms_.reset(); // one window at a time
+        forms_ = std::make_unique<Forms>();
+        forms_->form1->OpenAtStart(RomPath("halt"));
+        QVERIFY(forms_->Start());
+        QVERIFY(QTest::qWaitFor([] { return PceIsRomLoaded() && !PceIsPaused(); }));
+        QCOMPARE(Window().PanelText(PanelState), QString("running"));
+        QCOMPARE(forms_->form2->RecentRoms[0], RomPath("halt"));
+    }
+
     void keypadDigitsAreNoSlots() {
         QTest::keyClick(Keys(), Qt::Key_8, Qt::KeypadModifier);
         QCOMPARE(Window().PanelText(PanelSlot), QString("0"));
     }
 
     void savingWithoutARomFails() {
-        MessageBoxes boxes;
+        Modals boxes;
         Shortcut(Qt::Key_F2);
         Shortcut(Qt::Key_F3);
         QCOMPARE(boxes.texts, (QStringList{"Could not save state", "Could not load state"}));
@@ -109,7 +166,7 @@ class MainTest : public QObject {
     }
 
     void cpuStoppedMessageChecksPaused() {
-        MessageBoxes boxes;
+        Modals boxes;
         Host().messages->Post(CpuStoppedMessage, 0, 0);
         QVERIFY(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }));
         QCOMPARE(boxes.texts, QStringList{"CPU Broken. Paused"});
