@@ -325,5 +325,27 @@ TEST(Sprites, SpriteZeroCollisionUsesRawBoxes) {
     }
 }
 
+// Whatever a loaded state holds (geometry, widths, scroll, sprite table), both layers write
+// only the requested lines of FrameBuffer and read only inside their arrays.
+TEST(Renderers, AnyStateDrawsOnlyTheRequestedLines) {
+    SparseWords random(99);
+    for (int round = 0; round < 200; ++round) {
+        ClearVideo();
+        FillVram(round);
+        auto* bytes = reinterpret_cast<uint8_t*>(&Vdc);
+        for (size_t i = 0; i < sizeof Vdc; ++i)
+            bytes[i] = static_cast<uint8_t>(random.Raw());
+        const int32_t first = static_cast<int32_t>(random.Raw() % 900) - 300;
+        const int32_t last = static_cast<int32_t>(random.Raw() % 900) - 300;
+        DrawBackgroundLines(first, last);
+        DrawSprites(first, last + 1);
+        for (int line = 0; line < FrameBufferLines; ++line) {
+            if (line >= first && line <= last) continue;
+            for (int slot = 0; slot < FrameBufferPitch; ++slot)
+                ASSERT_EQ(FrameBuffer[line][slot], Untouched) << "round " << round << " line " << line;
+        }
+    }
+}
+
 } // namespace
 } // namespace tessel::test
