@@ -22,11 +22,6 @@ constexpr int MaxTilesPerLine = MaxDisplayWidth / 8 + 1;
 extern uint32_t TileCache[2048][8];
 constexpr int PixelNibble[8] = {1, 3, 5, 7, 0, 2, 4, 6};
 
-// Colour index of pixel q (0 = leftmost) of a packed row.
-constexpr uint32_t PixelIndex(uint32_t packed, int q) {
-    return (packed >> (4 * PixelNibble[q])) & 15;
-}
-
 // Display colours of the 32 palettes (16 background, then 16 sprite) by bytes of a packed row.
 // Byte k of a row holds pixel k in its high nibble and pixel k + 4 in its low one, so
 // PairColours[p][byte] holds the colour of pixel k in its low half and that of pixel k + 4 in

@@ -70,6 +70,11 @@ inline void FillVram(uint32_t seed) {
         Vram[i] = words.Raw(); // map entries: any tile, palette, bit 11
 }
 
+// Colour index of pixel q (0 = leftmost) of a packed row.
+constexpr uint32_t PixelIndex(uint32_t packed, int q) {
+    return (packed >> (4 * PixelNibble[q])) & 15;
+}
+
 // Colour index of pixel `column` (0-7) of tile row `row` of a tile, straight from Vram.
 inline int TileIndex(uint32_t tile, int row, int column) {
     const int planes[4] = {Vram[tile * 16 + row] & 0xFF, Vram[tile * 16 + row] >> 8,
