@@ -1,0 +1,67 @@
+// Test programs run on the whole machine: a mixed instruction loop, interrupts entering and
+// returning, block transfers spanning many slices.
+#include "cpu/CPU.h"
+#include "emulation/PCE.h"
+#include "support/Machine.h"
+
+#include <gtest/gtest.h>
+
+namespace tessel::test {
+namespace {
+
+uint16_t Word(int at) {
+    return static_cast<uint16_t>(WorkRam[at] | WorkRam[at + 1] << 8);
+}
+
+TEST(Programs, MixedLoopComputesWhatItShould) {
+    TestMachine machine;
+    ASSERT_TRUE(machine.Load("cpu_mixed"));
+    ASSERT_GT(machine.RunFrames(10), 0);
+    // The same computation, done here.
+    uint16_t sum = 0;
+    uint8_t rot = 0, negative = 0;
+    for (int n = 0; n < 1000; ++n) {
+        uint8_t t = static_cast<uint8_t>((n & 0x3F) * 29 + 7);
+        sum = static_cast<uint16_t>(sum + t);
+        rot = static_cast<uint8_t>(((rot << 1) | (rot >> 7)) ^ t);
+        if (rot & 0x80) ++negative;
+    }
+    EXPECT_EQ(WorkRam[8], 0xA5) << "the loop did not finish";
+    EXPECT_EQ(Word(0), sum);
+    EXPECT_EQ(Word(2), 0x1000); // 1000 in decimal digits
+    EXPECT_EQ(Word(4), 1000);
+    EXPECT_EQ(WorkRam[6], rot);
+    EXPECT_EQ(WorkRam[7], negative);
+    EXPECT_EQ(CpuGetRegisters().s, 0xFF);
+}
+
+TEST(Programs, InterruptsEnterAndReturnWithoutDisturbingTheMainLoop) {
+    TestMachine machine;
+    ASSERT_TRUE(machine.Load("cpu_irq"));
+    ASSERT_GT(machine.RunFrames(60), 0);
+    // A timer request every 4 x 1024 cycles; one vertical blank per frame.
+    EXPECT_NEAR(Word(0), 60 * CyclesPerFrame / 4096, 2);
+    EXPECT_NEAR(Word(2), 60, 1);
+    EXPECT_GT(Word(4), 1000);
+    EXPECT_EQ(WorkRam[6], 0) << "registers, flags or stack changed under the main loop";
+}
+
+TEST(Programs, BlockTransfersSpanningSlicesMoveEveryByte) {
+    TestMachine machine;
+    ASSERT_TRUE(machine.Load("cpu_block"));
+    ASSERT_GT(machine.RunFrames(2), 0);
+    auto rom = ReadFile(RomPath("cpu_block"));
+    ASSERT_EQ(rom.size(), 8192u);
+    EXPECT_EQ(WorkRam[0], 0xA5);
+    EXPECT_EQ(WorkRam[1], 1) << "the program found a difference";
+    for (int i = 0; i < 4096; ++i)
+        ASSERT_EQ(WorkRam[0x400 + i], rom[i]) << i;
+    for (int i = 0; i < 1024; ++i)
+        ASSERT_EQ(WorkRam[0x1400 + i], i & 1 ? 0x3C : 0xC3) << i;
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(WorkRam[0x1B00 + i], rom[0xF00 + i]) << i;
+    EXPECT_EQ(WorkRam[0x1AFF], 0);
+}
+
+} // namespace
+} // namespace tessel::test
