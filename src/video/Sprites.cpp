@@ -33,6 +33,15 @@ struct Sprite {
     const uint32_t* pairs; // PairColours of its palette
 };
 
+// A sprite table entry, copied out of the packed state record: words Y, X, pattern, attributes.
+using Entry = std::array<uint16_t, 4>;
+
+Entry ReadEntry(int i) {
+    Entry entry;
+    std::memcpy(entry.data(), Vdc.SpriteTable[i], sizeof entry);
+    return entry;
+}
+
 struct PatternRow {
     uint32_t left, right; // packed pixels 0-7 and 8-15
     uint32_t opaque;      // bit 15 = pixel 0
@@ -145,7 +154,7 @@ void RefreshPatterns(const Sprite& sprite) {
         }
 }
 
-Sprite Decode(const uint16_t* entry) {
+Sprite Decode(const Entry& entry) {
     const uint16_t attributes = entry[3];
     const uint32_t heightCode = (attributes >> 12) & 3;
     Sprite sprite{};
@@ -165,7 +174,7 @@ struct Box {
     int32_t left, top, right, bottom;
 };
 
-Box CollisionBox(const uint16_t* entry) {
+Box CollisionBox(const Entry& entry) {
     const int32_t left = entry[1], top = entry[0];
     return {left, top, left + 16 * (((entry[3] >> 8) & 1) + 1), top + 16 * (((entry[3] >> 12) & 3) + 1)};
 }
@@ -191,7 +200,7 @@ void DrawSprites(int32_t first, int32_t end) {
     bool frontDrawn = false;
     UpdatePairColours();
     for (int i = 63; i >= 0; --i) {
-        const uint16_t* entry = Vdc.SpriteTable[i];
+        const Entry entry = ReadEntry(i);
         const Sprite sprite = Decode(entry);
         const int32_t spriteWidth = 16 * static_cast<int32_t>(sprite.cellColumns + 1);
         if (sprite.y >= end || sprite.y + sprite.height < first || sprite.x >= width ||
@@ -206,9 +215,9 @@ void DrawSprites(int32_t first, int32_t end) {
 }
 
 bool SpriteZeroCollides() {
-    const Box zero = CollisionBox(Vdc.SpriteTable[0]);
+    const Box zero = CollisionBox(ReadEntry(0));
     for (int i = 1; i < 64; ++i) {
-        const Box other = CollisionBox(Vdc.SpriteTable[i]);
+        const Box other = CollisionBox(ReadEntry(i));
         if (other.left < zero.right && other.right > zero.left && other.top < zero.bottom &&
             other.bottom > zero.top)
             return true;
