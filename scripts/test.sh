@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, the unit tests again
-# under AddressSanitizer + UndefinedBehaviorSanitizer, the controller's threading tests under
-# ThreadSanitizer, and each fuzzer for a bounded time.
+# under AddressSanitizer + UndefinedBehaviorSanitizer, the core's tests (the worker thread among
+# them) under ThreadSanitizer too, and each fuzzer for a bounded time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 fuzz_seconds=${TESSEL_FUZZ_SECONDS:-30}
@@ -17,9 +17,9 @@ echo "== unit tests under ASan + UBSan"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -E '^ui\.'
 
-echo "== threading tests under TSan"
+echo "== unit tests under TSan"
 "$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSEL_SANITIZE=thread -DTESSEL_GUI=OFF
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -R 'Controller'
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -E '^ui\.'
 
 echo "== fuzzers, ${fuzz_seconds} s each"
 CC=clang CXX=clang++ "$root/scripts/build.sh" "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSEL_FUZZ=ON -DTESSEL_GUI=OFF

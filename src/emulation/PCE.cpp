@@ -182,18 +182,13 @@ uint32_t PceRomBankCount() { return RomBanks; }
 int32_t PceRunCycles(int32_t budget) {
     int32_t slice = Min32(Min32(budget, LineCountdown), TimerCountdown);
     int32_t done = 0;
-    while (done < budget && !Paused.load(std::memory_order_relaxed)) {
+    bool broke = false;
+    while (!broke && done < budget && !Paused.load(std::memory_order_relaxed)) {
         int32_t before = CycleCounter;
         int32_t result = CpuRun(slice);
         int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(CycleCounter) - static_cast<uint32_t>(before));
         done += elapsed;
-        if (result != 0) {
-            ReportBreak();
-            if (ClaimBreak()) {
-                IoPause();
-                done = -1;
-            }
-        }
+        broke = result != 0;
         LineCountdown -= elapsed;
         while (LineCountdown <= 0) {
             VdcLine();
@@ -204,9 +199,14 @@ int32_t PceRunCycles(int32_t budget) {
             TimerTick();
             TimerCountdown += CyclesPerTimerTick;
         }
-        if (done < 0) break;
     }
-    return done;
+    if (!broke) return done;
+    // Everything the break does to the machine happens before Paused is published: once the
+    // GUI thread sees it, it may load, reset or resume at once.
+    IoPause();
+    bool claimed = ClaimBreak();
+    ReportBreak();
+    return claimed ? -1 : done;
 }
 
 int64_t PceRunHere(int64_t cycles, RunHereHook afterFrame, void* context) {
