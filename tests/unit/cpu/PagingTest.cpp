@@ -74,6 +74,19 @@ TEST_F(Paging, ImageWithoutABankRunsOnBytesOfFF) {
     EXPECT_EQ(Run(1023), 0);
 }
 
+// The pages of an image that is gone must not be touched by the next image's reset (which
+// refreshes trailing copies between neighbouring ROM pages); the sanitizer build sees it.
+TEST_F(Paging, MappingAnotherImageForgetsTheOldOne) {
+    Boot();
+    std::vector<uint8_t> old = std::move(image);
+    MakeImage(2);
+    old.clear();
+    old.shrink_to_fit();
+    Boot();
+    EXPECT_EQ(CpuPeek(0x4000), 1);
+    EXPECT_EQ(Run(100), 0);
+}
+
 TEST_F(Paging, PowerOnPaging) {
     Boot();
     const uint8_t expected[8] = {0xFF, 0xF8, 0x01, 0x02, 0x03, 0x04, 0x05, 0x00};
