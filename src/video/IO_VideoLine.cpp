@@ -1,7 +1,6 @@
 // The controller's line clock: 263 lines a frame, the line-dependent status bits, IRQ1, the
 // sprite DMA at the start of vertical blank, and the moments at which picture lines are drawn.
 #include "cpu/CPU.h"
-#include "io/IO.h"
 #include "io/IO_IRQ.h"
 #include "video/Background.h"
 #include "video/Frame.h"
