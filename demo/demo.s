@@ -20,15 +20,7 @@ scratch:   .res 1
 
 .code
 reset:
-    sei
-    csh
-    cld
-    ldx #$FF
-    txs
-    lda #$FF
-    tam #$01            ; I/O page at $0000
-    lda #$F8
-    tam #$02            ; work RAM at $2000
+    start_up
 
     vreg VDC_CR,  $0000
     vreg VDC_MWR, $0000 ; 32 x 32 map

@@ -11,11 +11,7 @@ dst:    .res 2
 
 .code
 reset:
-    sei
-    csh
-    cld
-    ldx #$FF
-    txs
+    start_up
     tii $E000, $2400, $1000
     lda #<$E000
     sta src

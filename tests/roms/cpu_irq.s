@@ -10,11 +10,7 @@ errors:     .res 1
 
 .code
 reset:
-    sei
-    csh
-    cld
-    ldx #$FF
-    txs
+    start_up
     clx
 @clear:
     stz $00,x

@@ -14,11 +14,7 @@ ptr:    .res 2
 
 .code
 reset:
-    sei
-    csh
-    cld
-    ldx #$FF
-    txs
+    start_up
     clx
 @clear:
     stz $00,x

@@ -10,11 +10,7 @@ reads:  .res 1
 
 .code
 reset:
-    sei
-    csh
-    cld
-    ldx #$FF
-    txs
+    start_up
     lda #$FF
     ldx #4
 @clear:

@@ -11,15 +11,7 @@ Done    = $01
 
 .code
 reset:
-    sei
-    csh
-    cld
-    ldx #$FF
-    txs
-    lda #$FF
-    tam #$01            ; I/O page at $0000
-    lda #$F8
-    tam #$02            ; work RAM at $2000
+    start_up
     sta Done            ; $F8: no command taken yet
 
     lda #$FF

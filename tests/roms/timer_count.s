@@ -7,11 +7,7 @@ count:  .res 2          ; must stay the first zero-page bytes: the test reads th
 
 .code
 reset:
-    sei
-    csh
-    cld
-    ldx #$FF
-    txs
+    start_up
     stz count
     stz count+1
     lda #$02

@@ -16,15 +16,7 @@ scratch: .res 1
 
 .code
 reset:
-    sei
-    csh
-    cld
-    ldx #$FF
-    txs
-    lda #$FF
-    tam #$01            ; I/O page at $0000
-    lda #$F8
-    tam #$02            ; work RAM at $2000
+    start_up
     lda #$07
     sta IRQ_MASK        ; nothing until the display is set up
 

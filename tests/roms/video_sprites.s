@@ -22,15 +22,7 @@ source: .res 2
 
 .code
 reset:
-    sei
-    csh
-    cld
-    ldx #$FF
-    txs
-    lda #$FF
-    tam #$01            ; I/O page at $0000
-    lda #$F8
-    tam #$02            ; work RAM at $2000
+    start_up
 
     vreg VDC_CR,  $0000 ; display off while VRAM is filled
     vreg VDC_MWR, $0000 ; 32 x 32 map
