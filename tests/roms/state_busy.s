@@ -18,31 +18,8 @@ reset:
     vreg VDC_CR,  $0000
 
     ; Background palette 0 and sprite palette 0.
-    stz VCE_ADDRL
-    stz VCE_ADDRH
-    clx
-@bg_palette:
-    lda palette,x
-    sta VCE_DATAL
-    lda palette+1,x
-    sta VCE_DATAH
-    inx
-    inx
-    cpx #32
-    bne @bg_palette
-    stz VCE_ADDRL
-    lda #1
-    sta VCE_ADDRH
-    clx
-@sprite_palette:
-    lda palette,x
-    sta VCE_DATAL
-    lda palette+1,x
-    sta VCE_DATAH
-    inx
-    inx
-    cpx #32
-    bne @sprite_palette
+    load_colours palette, 0, 32
+    load_colours palette, 256, 32
 
     ; Tiles 256-271 (words $1000-$10FF): a pattern from the word index.
     vreg VDC_MAWR, $1000

@@ -22,28 +22,13 @@ reset:
 
     vreg VDC_CR,  $0000 ; display off while VRAM is filled
     vreg VDC_MWR, $0000 ; 32 x 32 map
-    vreg VDC_HSR, $0202
-    vreg VDC_HDR, $031F ; 256 pixels
-    vreg VDC_VPR, $0F02
-    vreg VDC_VDW, $00EF ; 240 lines
-    vreg VDC_VCR, $0003
+    display_256x240
     vreg VDC_BXR, $0000
     vreg VDC_BYR, $0000
 
     ; Palettes 0 and 1: backdrop, then two colours each.
     stz VCE_CR
-    stz VCE_ADDRL
-    stz VCE_ADDRH
-    clx
-@palette:
-    lda palette,x
-    sta VCE_DATAL
-    lda palette+1,x
-    sta VCE_DATAH
-    inx
-    inx
-    cpx #palette_end-palette
-    bne @palette
+    load_colours palette, 0, palette_end-palette
 
     ; Tile $100 (words $1000-$100F) all colour 1, tile $101 all colour 2.
     vreg VDC_MAWR, $1000

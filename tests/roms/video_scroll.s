@@ -18,26 +18,11 @@ reset:
 
     vreg VDC_CR,  $0000 ; display off while VRAM is filled
     vreg VDC_MWR, $0010 ; 64 x 32 map
-    vreg VDC_HSR, $0202
-    vreg VDC_HDR, $031F ; 256 pixels
-    vreg VDC_VPR, $0F02
-    vreg VDC_VDW, $00EF ; 240 lines
-    vreg VDC_VCR, $0003
+    display_256x240
     stz VCE_CR
 
     ; Background palettes 0-4, 16 colours each.
-    stz VCE_ADDRL
-    stz VCE_ADDRH
-    clx
-@palette:
-    lda palettes,x
-    sta VCE_DATAL
-    lda palettes+1,x
-    sta VCE_DATAH
-    inx
-    inx
-    cpx #5*32
-    bne @palette
+    load_colours palettes, 0, 5*32
 
     ; Tiles 256-258 at words $1000-$102F.
     vreg VDC_MAWR, $1000

@@ -26,39 +26,12 @@ reset:
 
     vreg VDC_CR,  $0000 ; display off while VRAM is filled
     vreg VDC_MWR, $0000 ; 32 x 32 map
-    vreg VDC_HSR, $0202
-    vreg VDC_HDR, $031F ; 256 pixels
-    vreg VDC_VPR, $0F02
-    vreg VDC_VDW, $00EF ; 240 lines
-    vreg VDC_VCR, $0003
+    display_256x240
     stz VCE_CR
 
     ; Palettes: background 0-3 at entry 0, sprites 0-3 at entry 256.
-    stz VCE_ADDRL
-    stz VCE_ADDRH
-    clx
-@background_palettes:
-    lda background_palettes,x
-    sta VCE_DATAL
-    lda background_palettes+1,x
-    sta VCE_DATAH
-    inx
-    inx
-    cpx #4*32
-    bne @background_palettes
-    stz VCE_ADDRL
-    lda #1
-    sta VCE_ADDRH
-    clx
-@sprite_palettes:
-    lda sprite_palettes,x
-    sta VCE_DATAL
-    lda sprite_palettes+1,x
-    sta VCE_DATAH
-    inx
-    inx
-    cpx #4*32
-    bne @sprite_palettes
+    load_colours background_palettes, 0, 4*32
+    load_colours sprite_palettes, 256, 4*32
 
     ; Tiles 256 and 257 at words $1000-$101F.
     vreg VDC_MAWR, $1000
