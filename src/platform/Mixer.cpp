@@ -206,8 +206,8 @@ void Mixer::Render(uint8_t* out, int frames) {
             left += level * voice->Left();
             right += level * voice->Right();
         }
-        PutSample(out, left, format_.bits);
-        if (format_.channels == 2) PutSample(out, right, format_.bits);
+        PutSample(out, left * Headroom, format_.bits);
+        if (format_.channels == 2) PutSample(out, right * Headroom, format_.bits);
     }
 }
 

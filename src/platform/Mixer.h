@@ -17,6 +17,10 @@ class Mixer : public SoundDevice {
   public:
     static constexpr uint32_t MaxRate = 4000000; // faster requests are refused: the rate stays
     static constexpr int32_t Silence = -10000;   // hundredths of a decibel
+    // The console's six voices at full level together just reach full scale, as in the console's
+    // own sum of them; one voice alone plays at a sixth. Without it, music with four or five loud
+    // voices clips a fifth of its samples.
+    static constexpr double Headroom = 1.0 / 6;
 
     explicit Mixer(int formatIndex);
     ~Mixer() override;

@@ -85,7 +85,7 @@ TEST_F(SdlSound, CallbackPullsTheMixersOutput) {
         high = std::max<int>(high, s);
         low = std::min<int>(low, s);
     }
-    int expected = 100 * 32767 / 128;
+    int expected = static_cast<int>(100 * 32767 / 128 * Mixer::Headroom);
     EXPECT_NEAR(high, expected, expected / 50);
     EXPECT_NEAR(low, -expected, expected / 50);
 }

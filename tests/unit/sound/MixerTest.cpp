@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace tessel {
 namespace {
@@ -69,10 +71,26 @@ TEST(Mixer, VolumeAndPanScaleEachSide) {
         buffer->SetPan(c.pan);
         buffer->Play();
         std::vector<uint8_t> out = Render(mixer, 4410);
-        double full = 127 / 128.0 * 32767;
+        double full = 127 / 128.0 * 32767 * Mixer::Headroom;
         EXPECT_NEAR(Peak(Side(out, 2, 0)), c.left * full, 2 + full * 0.002) << c.volume << " " << c.pan;
         EXPECT_NEAR(Peak(Side(out, 2, 1)), c.right * full, 2 + full * 0.002) << c.volume << " " << c.pan;
     }
+}
+
+// The console's six voices at full level in step fit the output without clipping; a seventh
+// would clip.
+TEST(Mixer, SixFullVoicesTogetherJustReachFullScale) {
+    Mixer mixer(Mono16);
+    std::vector<std::unique_ptr<SoundBuffer>> voices;
+    for (int i = 0; i < 7; ++i) {
+        voices.push_back(mixer.CreateBuffer());
+        FillSquare(*voices.back(), 127);
+        if (i < 6) voices.back()->Play();
+    }
+    double full = 127 / 128.0 * 32767;
+    EXPECT_NEAR(Peak(Side(Render(mixer, 4410), 1, 0)), full, 2);
+    voices.back()->Play();
+    EXPECT_EQ(Peak(Side(Render(mixer, 4410), 1, 0)), 32767);
 }
 
 TEST(Mixer, MonoIgnoresPanAndEightBitCentresOn128) {
@@ -84,8 +102,10 @@ TEST(Mixer, MonoIgnoresPanAndEightBitCentresOn128) {
     EXPECT_TRUE(std::all_of(stopped.begin(), stopped.end(), [](uint8_t b) { return b == 128; }));
     buffer->Play();
     std::vector<uint8_t> playing = Render(mixer, 1000);
-    EXPECT_EQ(*std::max_element(playing.begin(), playing.end()), 128 + 64 * 127 / 128 + 1);
-    EXPECT_EQ(*std::min_element(playing.begin(), playing.end()), 128 - 64 * 127 / 128 - 1);
+    EXPECT_EQ(*std::max_element(playing.begin(), playing.end()),
+              std::lround(128 + 0.5 * Mixer::Headroom * 127));
+    EXPECT_EQ(*std::min_element(playing.begin(), playing.end()),
+              std::lround(128 - 0.5 * Mixer::Headroom * 127));
 }
 
 TEST(Mixer, StopSilencesAndPlayGoesOnFromThePosition) {
@@ -94,12 +114,12 @@ TEST(Mixer, StopSilencesAndPlayGoesOnFromThePosition) {
     FillSquare(*buffer, 100);
     buffer->Play();
     EXPECT_TRUE(buffer->Playing());
-    EXPECT_GT(Peak(Side(Render(mixer, 1000), 1, 0)), 20000);
+    EXPECT_GT(Peak(Side(Render(mixer, 1000), 1, 0)), 20000 * Mixer::Headroom);
     buffer->Stop();
     EXPECT_FALSE(buffer->Playing());
     EXPECT_EQ(Peak(Side(Render(mixer, 1000), 1, 0)), 0);
     buffer->Play();
-    EXPECT_GT(Peak(Side(Render(mixer, 1000), 1, 0)), 20000);
+    EXPECT_GT(Peak(Side(Render(mixer, 1000), 1, 0)), 20000 * Mixer::Headroom);
 }
 
 // A buffer stepped far faster than the output is averaged, not sampled: a full-scale
@@ -115,7 +135,7 @@ TEST(Mixer, RatesFarAboveTheOutputDoNotAlias) {
     buffer->Unlock();
     buffer->SetFrequency(3580000);
     buffer->Play();
-    EXPECT_LT(Peak(Side(Render(mixer, 44100), 1, 0)), 1000); // sampling it would give up to 32767
+    EXPECT_LT(Peak(Side(Render(mixer, 44100), 1, 0)), 1000 * Mixer::Headroom); // sampling: up to full scale
 }
 
 TEST(Mixer, RefusedRateKeepsThePreviousOne) {

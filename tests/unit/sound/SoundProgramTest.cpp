@@ -24,8 +24,8 @@ constexpr int CommandAt = 0x00, DoneAt = 0x01; // the program's zero page
 
 // Square wave of samples 31 and 0 at volume 31 under full balances (-92 hundredths of a dB).
 const double Gain = std::pow(10.0, -92 / 2000.0);
-const double High = (248 - 128) / 128.0 * Gain * 32767;
-const double Low = -Gain * 32767;
+const double High = (248 - 128) / 128.0 * Gain * Mixer::Headroom * 32767;
+const double Low = -Gain * Mixer::Headroom * 32767;
 
 struct Sides {
     std::vector<int16_t> left, right;
@@ -92,7 +92,7 @@ TEST_F(SoundProgram, LeftOnlyChannelIsHeardOnTheLeftAtFullVolume) {
 
 TEST_F(SoundProgram, NoiseOnChannelFiveIsBroadbandOnBothSides) {
     Sides noise = Play(Noise, 30);
-    EXPECT_GT(Rms(noise.left), 3000);
+    EXPECT_GT(Rms(noise.left), 3000 * Mixer::Headroom);
     EXPECT_GT(Frequency(noise.left, Rate), 2000); // crossings far more often than any tone here
     EXPECT_EQ(noise.left, noise.right);
     Sides quiet = Play(Quiet, 10);
