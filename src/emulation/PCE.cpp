@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -87,14 +88,25 @@ void ReadRomImage(const std::string& fileName) {
     uint32_t banks = size / BankSize;
     RomImage.reset(new uint8_t[static_cast<size_t>(banks) * BankStride]());
     file.Seek(static_cast<int32_t>(size % BankSize));
-    for (uint32_t i = 0; i < banks; ++i) file.Read(RomImage.get() + static_cast<size_t>(i) * BankStride, BankSize);
+    for (uint32_t i = 0; i < banks; ++i)
+        file.Read(RomImage.get() + static_cast<size_t>(i) * BankStride, BankSize);
     file.Close();
     RomBanks = banks;
 }
 } // namespace
 
+namespace {
+// A process that ends without PceShutdown (the display server went away and the toolkit called
+// exit) must still stop the worker before its thread object is destroyed, or exit aborts.
+void ShutdownAtExit() {
+    PceShutdown();
+}
+} // namespace
+
 void PceInit() {
     if (Initialised) return;
+    static const bool atExit = std::atexit(ShutdownAtExit) == 0;
+    (void)atExit;
     Initialised = true;
     Paused = true;
     RomLoaded = false;
@@ -173,11 +185,21 @@ void PceReset() {
     PceResume();
 }
 
-bool PceIsInitialised() { return Initialised; }
-bool PceIsRomLoaded() { return RomLoaded; }
-bool PceIsPaused() { return Paused; }
-std::string PceRomFileName() { return RomFileName; }
-uint32_t PceRomBankCount() { return RomBanks; }
+bool PceIsInitialised() {
+    return Initialised;
+}
+bool PceIsRomLoaded() {
+    return RomLoaded;
+}
+bool PceIsPaused() {
+    return Paused;
+}
+std::string PceRomFileName() {
+    return RomFileName;
+}
+uint32_t PceRomBankCount() {
+    return RomBanks;
+}
 
 int32_t PceRunCycles(int32_t budget) {
     int32_t slice = Min32(Min32(budget, LineCountdown), TimerCountdown);
@@ -186,7 +208,8 @@ int32_t PceRunCycles(int32_t budget) {
     while (!broke && done < budget && !Paused.load(std::memory_order_relaxed)) {
         int32_t before = CycleCounter;
         int32_t result = CpuRun(slice);
-        int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(CycleCounter) - static_cast<uint32_t>(before));
+        int32_t elapsed =
+            static_cast<int32_t>(static_cast<uint32_t>(CycleCounter) - static_cast<uint32_t>(before));
         done += elapsed;
         broke = result != 0;
         LineCountdown -= elapsed;
@@ -220,7 +243,8 @@ int64_t PceRunHere(int64_t cycles, RunHereHook afterFrame, void* context) {
         int32_t result = PceRunCycles(static_cast<int32_t>(std::min<int64_t>(left, RunLoopBudget)));
         if (result < 0) return -1;
         done += result;
-        for (; afterFrame && done >= nextFrame; nextFrame += CyclesPerFrame) afterFrame(context);
+        for (; afterFrame && done >= nextFrame; nextFrame += CyclesPerFrame)
+            afterFrame(context);
     }
     Paused = true;
     IoPause();

@@ -18,6 +18,7 @@ void PutLittle(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 std::vector<uint8_t> WavHeader(const SoundFormat& format, uint32_t dataBytes) {
     uint32_t align = static_cast<uint32_t>(format.channels * format.bits / 8);
     std::vector<uint8_t> header;
+    header.reserve(44); // its fixed size
     auto text = [&](const char* four) { header.insert(header.end(), four, four + 4); };
     text("RIFF");
     PutLittle(header, 36 + dataBytes, 4);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -19,7 +20,9 @@ namespace tessel {
 namespace {
 
 std::vector<std::string> Boxes;
-void RecordBox(const std::string&, const std::string& text) { Boxes.push_back(text); }
+void RecordBox(const std::string&, const std::string& text) {
+    Boxes.push_back(text);
+}
 
 class CountingTarget final : public MessageTarget {
   public:
@@ -60,7 +63,8 @@ class Controller : public ::testing::Test {
 TEST_F(Controller, HeaderBeforeTheBanksIsSkipped) {
     test::TestMachine machine;
     std::vector<uint8_t> file(512, 0x55);
-    for (int bank = 0; bank < 32; ++bank) file.insert(file.end(), 8192, static_cast<uint8_t>(bank));
+    for (int bank = 0; bank < 32; ++bank)
+        file.insert(file.end(), 8192, static_cast<uint8_t>(bank));
     ASSERT_TRUE(machine.LoadFile(dir.Write("headered.pce", file)));
     EXPECT_EQ(PceRomBankCount(), 32u);
     EXPECT_TRUE(PceIsPaused()); // loading does not resume
@@ -72,7 +76,8 @@ TEST_F(Controller, RomFilesOfAnySizeLoadOrLogAnError) {
         size_t size;
         uint32_t banks;
     };
-    for (Case c : {Case{0, 0}, Case{1, 0}, Case{8191, 0}, Case{8192, 1}, Case{8193, 1}, Case{5u << 20, 640}}) {
+    for (Case c :
+         {Case{0, 0}, Case{1, 0}, Case{8191, 0}, Case{8192, 1}, Case{8193, 1}, Case{5u << 20, 640}}) {
         std::string path = dir.Write("rom" + std::to_string(c.size), std::vector<uint8_t>(c.size, 0xEA));
         EXPECT_TRUE(machine.LoadFile(path)) << c.size;
         EXPECT_EQ(PceRomBankCount(), c.banks) << c.size;
@@ -83,7 +88,8 @@ TEST_F(Controller, RomFilesOfAnySizeLoadOrLogAnError) {
     EXPECT_FALSE(machine.LoadFile(dir.Dir()));
     EXPECT_FALSE(PceIsRomLoaded());
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0], "Unable to Load ROM: " + dir.Dir() + " (Cannot Open File for Reading: " + dir.Dir() + ")");
+    EXPECT_EQ(Boxes[0],
+              "Unable to Load ROM: " + dir.Dir() + " (Cannot Open File for Reading: " + dir.Dir() + ")");
 }
 
 TEST_F(Controller, UnreadableFileIsLogged) {
@@ -103,7 +109,8 @@ TEST_F(Controller, MissingFileNamesItTwiceAndTheOldRomIsGone) {
     EXPECT_FALSE(PceIsRomLoaded());
     EXPECT_EQ(PceRomFileName(), "");
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0], "Unable to Load ROM: " + missing + " (Cannot Open File for Reading: " + missing + ")");
+    EXPECT_EQ(Boxes[0],
+              "Unable to Load ROM: " + missing + " (Cannot Open File for Reading: " + missing + ")");
 }
 
 TEST_F(Controller, PauseResumeAndResetFollowTheHandshake) {
@@ -144,7 +151,8 @@ TEST_F(Controller, ElapsedCyclesSurviveTheCounterWrap) {
     EXPECT_GE(ran, 100000);
     // A run-loop call may overrun by its last slice (at most one line) plus one instruction.
     EXPECT_LT(ran, 100000 + 453 + 8);
-    EXPECT_EQ(static_cast<uint32_t>(CycleCounter) - static_cast<uint32_t>(INT32_MAX - 100), static_cast<uint32_t>(ran));
+    EXPECT_EQ(static_cast<uint32_t>(CycleCounter) - static_cast<uint32_t>(INT32_MAX - 100),
+              static_cast<uint32_t>(ran));
 }
 
 // A program of undefined opcodes breaks at every instruction, so pause requests meet breaks in
@@ -168,14 +176,36 @@ TEST_F(Controller, BreakStopsTheMachineAndIsReported) {
     ASSERT_TRUE(machine.LoadFile(dir.Write("break.pce", Image(0x33))));
     PceResume();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (target.stopped.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    while (target.stopped.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
     EXPECT_EQ(target.stopped.load(), 1);
     EXPECT_TRUE(PceIsPaused());
     EXPECT_EQ(LastBadOpcode, 0x33u);
     PceResume(); // restarts at once at the next byte, which breaks again
     deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (target.stopped.load() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    while (target.stopped.load() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
     EXPECT_EQ(target.stopped.load(), 2);
+}
+
+} // namespace
+} // namespace tessel
+
+namespace tessel {
+namespace {
+
+// A process that exits with the machine running (the toolkit calls exit when the display server
+// goes away) ends with its own exit status, not with a thread still joinable at exit.
+TEST(ControllerDeathTest, ExitWhileRunningEndsCleanly) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            test::TestMachine machine;
+            if (!machine.Load("state_busy")) std::exit(1);
+            PceResume();
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 } // namespace
