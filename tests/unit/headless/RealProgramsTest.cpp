@@ -1,10 +1,12 @@
 // Programs nobody here wrote, run when the shared folder of them is present: they must run
 // without the processor breaking and draw a picture that is neither blank nor frozen.
 #include "emulation/PCE.h"
+#include "platform/headless/WavSound.h"
 #include "support/Machine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <set>
@@ -52,6 +54,29 @@ INSTANTIATE_TEST_SUITE_P(SharedRoms, RealPrograms,
                              std::string name = info.param.file;
                              return name.substr(0, name.find('.'));
                          });
+
+// A user starts the game with RUN: the title gives way to the playfield and the music starts.
+TEST(RealProgramInput, PunchpongStartsOnRun) {
+    std::string path = std::string(TESSEL_SHARED_ROMS) + "/punchpong.pce";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not here";
+    TempDir dir;
+    std::string error;
+    WavSoundDevice sound(10);
+    TestMachine machine(&sound);
+    const std::string script = "200 run\n210\n"; // RUN held for ten frames
+    ASSERT_TRUE(machine.input.Load(dir.Write("run.txt", {script.begin(), script.end()}), error)) << error;
+    ASSERT_TRUE(machine.LoadFile(path));
+    auto advance = [](void* device) { static_cast<WavSoundDevice*>(device)->Advance(CyclesPerFrame); };
+    ASSERT_GE(PceRunHere(int64_t{190} * CyclesPerFrame, advance, &sound), 0);
+    std::string title = machine.FrameHash();
+    size_t titleSound = sound.Samples().size();
+    EXPECT_TRUE(
+        std::all_of(sound.Samples().begin(), sound.Samples().end(), [](uint8_t b) { return b == 0; }));
+    ASSERT_GE(PceRunHere(int64_t{400} * CyclesPerFrame, advance, &sound), 0);
+    EXPECT_NE(machine.FrameHash(), title);
+    EXPECT_TRUE(std::any_of(sound.Samples().begin() + static_cast<long>(titleSound), sound.Samples().end(),
+                            [](uint8_t b) { return b != 0; }));
+}
 
 } // namespace
 } // namespace tessel::test
