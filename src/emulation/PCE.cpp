@@ -93,9 +93,7 @@ void ReadRomImage(const std::string& fileName) {
     file.Close();
     RomBanks = banks;
 }
-} // namespace
 
-namespace {
 // A process that ends without PceShutdown (the display server went away and the toolkit called
 // exit) must still stop the worker before its thread object is destroyed, or exit aborts.
 void ShutdownAtExit() {
@@ -105,8 +103,7 @@ void ShutdownAtExit() {
 
 void PceInit() {
     if (Initialised) return;
-    static const bool atExit = std::atexit(ShutdownAtExit) == 0;
-    (void)atExit;
+    [[maybe_unused]] static const bool atExit = std::atexit(ShutdownAtExit) == 0;
     Initialised = true;
     Paused = true;
     RomLoaded = false;

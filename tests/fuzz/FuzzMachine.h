@@ -2,12 +2,8 @@
 // memory surface, a recording sound device, nothing held on the pads.
 #pragma once
 #include "emulation/PCE.h"
-#include "platform/Platform.h"
-#include "platform/headless/MemorySurface.h"
-#include "platform/headless/ScriptedInput.h"
-#include "platform/headless/VirtualClock.h"
+#include "platform/headless/HeadlessHost.h"
 #include "platform/headless/WavSound.h"
-#include "video/IO_Palette.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -23,17 +19,10 @@ class FuzzMachine {
         char pattern[] = "/tmp/tessel-fuzz-XXXXXX";
         if (!mkdtemp(pattern)) std::abort();
         dir_ = pattern;
-        Platform& host = Host();
-        host.clock = &clock_;
-        host.display = &surface_;
-        host.input = &input_;
-        host.sound = &sound_;
-        BuildColourTable(SurfaceRedMask, SurfaceGreenMask, SurfaceBlueMask);
         PceInit();
     }
     ~FuzzMachine() {
         PceShutdown();
-        Host() = Platform{&SystemClock()};
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }
@@ -51,17 +40,13 @@ class FuzzMachine {
 
     // Runs the loaded machine on this thread; false when the processor broke.
     bool RunFrames(int frames) {
-        return PceRunHere(int64_t{frames} * CyclesPerFrame, AdvanceSound, &sound_) >= 0;
+        return PceRunHere(int64_t{frames} * CyclesPerFrame, WavSoundDevice::AdvanceFrame, &sound_) >= 0;
     }
 
   private:
-    static void AdvanceSound(void* sound) { static_cast<WavSoundDevice*>(sound)->Advance(CyclesPerFrame); }
-
     std::string dir_;
-    VirtualClock clock_;
-    MemorySurface surface_;
-    ScriptedInput input_;
     WavSoundDevice sound_{10};
+    HeadlessHost host_{&sound_};
 };
 
 } // namespace tessel::fuzz

@@ -2,7 +2,6 @@
 
 #include "Screenshot.h"
 #include "emulation/PCE.h"
-#include "video/IO_Palette.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -37,20 +36,9 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TestMachine::TestMachine(SoundDevice* sound) {
-    Platform& host = Host();
-    host.clock = &clock;
-    host.display = &surface;
-    host.input = &input;
-    host.sound = sound;
-    BuildColourTable(SurfaceRedMask, SurfaceGreenMask, SurfaceBlueMask);
-    PceInit();
-}
+TestMachine::TestMachine(SoundDevice* sound) : HeadlessHost(sound) { PceInit(); }
 
-TestMachine::~TestMachine() {
-    PceShutdown();
-    Host() = Platform{&SystemClock()};
-}
+TestMachine::~TestMachine() { PceShutdown(); }
 
 bool TestMachine::LoadFile(const std::string& path) { return PceLoadRom(path); }
 

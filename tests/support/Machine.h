@@ -2,9 +2,7 @@
 // unless one is given, scripted input. Only one exists at a time (the machine is global).
 #pragma once
 #include "platform/Platform.h"
-#include "platform/headless/MemorySurface.h"
-#include "platform/headless/ScriptedInput.h"
-#include "platform/headless/VirtualClock.h"
+#include "platform/headless/HeadlessHost.h"
 
 #include <cstdint>
 #include <string>
@@ -34,7 +32,7 @@ class TempDir {
 
 std::vector<uint8_t> ReadFile(const std::string& path);
 
-class TestMachine {
+class TestMachine : public HeadlessHost {
   public:
     explicit TestMachine(SoundDevice* sound = nullptr);
     ~TestMachine();
@@ -48,10 +46,6 @@ class TestMachine {
     int64_t RunCycles(int64_t cycles);
     std::string FrameHash() const;
     bool Screenshot(const std::string& path) const;
-
-    MemorySurface surface;
-    VirtualClock clock;
-    ScriptedInput input;
 };
 
 } // namespace tessel::test

@@ -3,11 +3,8 @@
 #include "Screenshot.h"
 #include "emulation/PCE.h"
 #include "platform/Platform.h"
-#include "platform/headless/MemorySurface.h"
-#include "platform/headless/ScriptedInput.h"
-#include "platform/headless/VirtualClock.h"
+#include "platform/headless/HeadlessHost.h"
 #include "platform/headless/WavSound.h"
-#include "video/IO_Palette.h"
 
 #include <chrono>
 #include <cstdio>
@@ -79,27 +76,17 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return !options.rom.empty();
 }
 
-void AdvanceSound(void* device) { static_cast<WavSoundDevice*>(device)->Advance(CyclesPerFrame); }
-
 int Run(const Options& options) {
-    VirtualClock clock;
-    MemorySurface surface;
-    ScriptedInput input;
     std::unique_ptr<WavSoundDevice> sound;
+    if (!options.wav.empty()) sound = std::make_unique<WavSoundDevice>(options.soundFormat);
+    HeadlessHost host(sound.get());
     if (!options.input.empty()) {
         std::string error;
-        if (!input.Load(options.input, error)) {
+        if (!host.input.Load(options.input, error)) {
             std::fprintf(stderr, "tessel-headless: %s\n", error.c_str());
             return 2;
         }
     }
-    if (!options.wav.empty()) sound = std::make_unique<WavSoundDevice>(options.soundFormat);
-    Platform& host = Host();
-    host.clock = &clock;
-    host.display = &surface;
-    host.input = &input;
-    host.sound = sound.get();
-    BuildColourTable(SurfaceRedMask, SurfaceGreenMask, SurfaceBlueMask);
 
     PceInit();
     int status = 0;
@@ -114,8 +101,8 @@ int Run(const Options& options) {
     if (!options.loadState.empty() && !PceLoadState(options.loadState)) fail("Could not load state");
     if (status == 0) {
         auto start = std::chrono::steady_clock::now();
-        int64_t ran = PceRunHere(int64_t{options.frames} * CyclesPerFrame, sound ? AdvanceSound : nullptr,
-                                 sound.get());
+        RunHereHook record = sound ? WavSoundDevice::AdvanceFrame : nullptr;
+        int64_t ran = PceRunHere(int64_t{options.frames} * CyclesPerFrame, record, sound.get());
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (ran < 0) fail("CPU Broken. Paused");
         else std::printf("cycles: %lld\n", static_cast<long long>(ran));
@@ -123,7 +110,7 @@ int Run(const Options& options) {
             double fps = static_cast<double>(options.frames) / seconds;
             std::printf("fps: %.1f (%.1fx real time)\n", fps, fps / 60.0);
         }
-        const uint16_t* pixels = surface.Presented().data();
+        const uint16_t* pixels = host.surface.Presented().data();
         if (!options.screenshot.empty() && !WritePng(options.screenshot, pixels, SurfaceWidth, SurfaceHeight))
             fail("cannot write the screenshot");
         if (options.hash) std::printf("hash: %s\n", HashText(SurfaceHash(pixels, SurfaceWidth, SurfaceHeight)).c_str());
@@ -131,7 +118,6 @@ int Run(const Options& options) {
         if (sound && !sound->Save(options.wav)) fail("cannot write the sound file");
     }
     PceShutdown();
-    host = Platform{&SystemClock()};
     return status;
 }
 

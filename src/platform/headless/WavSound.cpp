@@ -37,6 +37,10 @@ std::vector<uint8_t> WavHeader(const SoundFormat& format, uint32_t dataBytes) {
 }
 } // namespace
 
+void WavSoundDevice::AdvanceFrame(void* device) {
+    static_cast<WavSoundDevice*>(device)->Advance(CyclesPerFrame);
+}
+
 void WavSoundDevice::Advance(int64_t cycles) {
     cycles_ += cycles;
     int64_t target = cycles_ * Format().rate / CyclesPerSecond;

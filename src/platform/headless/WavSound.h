@@ -14,6 +14,8 @@ class WavSoundDevice final : public Mixer {
     explicit WavSoundDevice(int formatIndex) : Mixer(formatIndex) {}
     // Mixes `cycles` of emulated time (CyclesPerFrame x 60 cycles a second) into the recording.
     void Advance(int64_t cycles);
+    // A frame hook for PceRunHere: records one emulated frame of the device given as context.
+    static void AdvanceFrame(void* device);
     bool Save(const std::string& path) const;
     // The recording so far, in the output format (a format change starts a new recording).
     const std::vector<uint8_t>& Samples() const { return samples_; }

@@ -66,13 +66,12 @@ TEST(RealProgramInput, PunchpongStartsOnRun) {
     const std::string script = "200 run\n210\n"; // RUN held for ten frames
     ASSERT_TRUE(machine.input.Load(dir.Write("run.txt", {script.begin(), script.end()}), error)) << error;
     ASSERT_TRUE(machine.LoadFile(path));
-    auto advance = [](void* device) { static_cast<WavSoundDevice*>(device)->Advance(CyclesPerFrame); };
-    ASSERT_GE(PceRunHere(int64_t{190} * CyclesPerFrame, advance, &sound), 0);
+    ASSERT_GE(PceRunHere(int64_t{190} * CyclesPerFrame, WavSoundDevice::AdvanceFrame, &sound), 0);
     std::string title = machine.FrameHash();
     size_t titleSound = sound.Samples().size();
     EXPECT_TRUE(
         std::all_of(sound.Samples().begin(), sound.Samples().end(), [](uint8_t b) { return b == 0; }));
-    ASSERT_GE(PceRunHere(int64_t{400} * CyclesPerFrame, advance, &sound), 0);
+    ASSERT_GE(PceRunHere(int64_t{400} * CyclesPerFrame, WavSoundDevice::AdvanceFrame, &sound), 0);
     EXPECT_NE(machine.FrameHash(), title);
     EXPECT_TRUE(std::any_of(sound.Samples().begin() + static_cast<long>(titleSound), sound.Samples().end(),
                             [](uint8_t b) { return b != 0; }));

@@ -31,10 +31,6 @@ struct Sides {
     std::vector<int16_t> left, right;
 };
 
-void AdvanceSound(void* device) {
-    static_cast<WavSoundDevice*>(device)->Advance(CyclesPerFrame);
-}
-
 class SoundProgram : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(machine_.Load("sound_tone")); }
@@ -43,7 +39,7 @@ class SoundProgram : public ::testing::Test {
     Sides Play(uint8_t command, int frames) {
         WorkRam[CommandAt] = command;
         size_t from = device_.Samples().size();
-        EXPECT_GE(PceRunHere(int64_t{frames} * CyclesPerFrame, AdvanceSound, &device_),
+        EXPECT_GE(PceRunHere(int64_t{frames} * CyclesPerFrame, WavSoundDevice::AdvanceFrame, &device_),
                   int64_t{frames} * CyclesPerFrame);
         EXPECT_EQ(WorkRam[DoneAt], command);
         return Split(from + Rate / 60 * 4);
@@ -120,7 +116,7 @@ TEST(SoundRecording, SameProgramAndFramesGiveTheSameBytes) {
         ASSERT_TRUE(machine.Load("sound_tone"));
         for (uint8_t command : {CentreTone, Noise, LeftTone}) {
             WorkRam[CommandAt] = command;
-            PceRunHere(10 * int64_t{CyclesPerFrame}, AdvanceSound, &device);
+            PceRunHere(10 * int64_t{CyclesPerFrame}, WavSoundDevice::AdvanceFrame, &device);
         }
         run = device.Samples();
     }
