@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 
 namespace tessel {
 
@@ -382,16 +383,37 @@ inline constexpr std::array<uint8_t, 256> OpcodeCycles = [] {
     return cycles;
 }();
 
-// The instructions SET redirects to the zero-page byte at X: ORA, AND, EOR and ADC below $80.
-constexpr bool IsTModeForm(uint8_t opcode) {
-    const TOpcode& entry = OpcodeTable[opcode];
-    auto is = [&](const char* name) {
+constexpr bool NamedOneOf(const TOpcode& entry, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
         const char* a = entry.name;
         while (*a && *a == *name)
             ++a, ++name;
-        return *a == *name;
-    };
-    return opcode < 0x80 && entry.form == Form::Read && (is("ORA") || is("AND") || is("EOR") || is("ADC"));
+        if (*a == *name) return true;
+    }
+    return false;
+}
+
+// Reads that, done again with the same byte, change nothing the first one did not: the result
+// is the byte or follows from it and the registers it leaves alone (ORA and AND as well, since
+// A OR m OR m is A OR m). A taken branch back to one of these, from right after it, spins
+// until an interrupt changes the byte. 2 for the zero-page form, 3 for the absolute one.
+constexpr uint8_t SpinReadLength(uint8_t opcode) {
+    const TOpcode& entry = OpcodeTable[opcode];
+    if (entry.form != Form::Read || (entry.mode != Mode::Zp && entry.mode != Mode::Abs)) return 0;
+    return NamedOneOf(entry, {"ORA", "AND", "LDA", "LDX", "LDY", "CMP", "CPX", "CPY", "BIT"}) ? entry.length
+                                                                                              : 0;
+}
+inline constexpr std::array<uint8_t, 256> SpinReads = [] {
+    std::array<uint8_t, 256> lengths{};
+    for (int i = 0; i < 256; ++i)
+        lengths[i] = SpinReadLength(static_cast<uint8_t>(i));
+    return lengths;
+}();
+
+// The instructions SET redirects to the zero-page byte at X: ORA, AND, EOR and ADC below $80.
+constexpr bool IsTModeForm(uint8_t opcode) {
+    const TOpcode& entry = OpcodeTable[opcode];
+    return opcode < 0x80 && entry.form == Form::Read && NamedOneOf(entry, {"ORA", "AND", "EOR", "ADC"});
 }
 inline constexpr std::array<bool, 128> TModeTable = [] {
     std::array<bool, 128> forms{};

@@ -91,6 +91,15 @@ TESSEL_INLINE uint8_t Compose(uint8_t status, const TFlags& f) {
                                 (f.z ? 0 : FlagZ) | f.c);
 }
 
+// A taken branch of displacement d has just gone back to a repeating read right before it, at
+// off, whose operand is not in the hardware page.
+TESSEL_INLINE bool IsSpinBack(const uint8_t* page, uint32_t off, int8_t d) {
+    if (static_cast<unsigned>(d + 5) > 1 || off >= CpuBankSize) return false; // d is -5 or -4
+    uint8_t length = SpinReads[page[off]];
+    if (length != -d - 2) return false;
+    return length == 2 || PageKinds[page[off + 2] >> 5] != BankKind::Io;
+}
+
 // The 16-bit word at an address by direct storage read, each byte through its own page (the
 // vectors, JMP's pointers).
 TESSEL_INLINE uint16_t Pointer(uint16_t address) {
@@ -253,18 +262,41 @@ TESSEL_INLINE uint16_t Pointer(uint16_t address) {
         if (COND_##mnemonic) {                                                                               \
             budget -= 1;                                                                                     \
             off += d;                                                                                        \
+            if (IsSpinBack(page, off, d))                                                                    \
+                SPIN_ONCE_SEEN(OpcodeCycles[page[off]] + OpcodeCycles[opcode] + 1);                          \
         }                                                                                                    \
     }
 #define FORM_Bra(opcode, mnemonic, mode)                                                                     \
     {                                                                                                        \
         int8_t d = static_cast<int8_t>(FETCH());                                                             \
         off += d;                                                                                            \
+        if (d == -2) SPIN(OpcodeCycles[opcode]);                                                             \
     }
 #define BIT_BRANCH(opcode, taken)                                                                            \
     {                                                                                                        \
         uint8_t m = WorkRam[FETCH()];                                                                        \
         int8_t d = static_cast<int8_t>(FETCH());                                                             \
-        if (taken) off += d;                                                                                 \
+        if (taken) {                                                                                         \
+            off += d;                                                                                        \
+            if (d == -3) SPIN(OpcodeCycles[opcode]);                                                         \
+        }                                                                                                    \
+    }
+// A branch that has just gone back to itself, or to a read that repeats to the same result (see
+// SpinReads), goes round with nothing but the cycles changing until the budget runs out:
+// interrupts, and any other writer of that byte, come between runs. The whole rounds that fit
+// are counted off at once; the last one runs as usual, so the run ends where it would have.
+// The checked build goes round for real: the debugger sees every instruction.
+#define SPIN(roundCycles)                                                                                    \
+    if constexpr (!Checked) {                                                                                \
+        if (budget > 0) budget %= (roundCycles);                                                             \
+    }
+// A read and its branch spin only once the read has run right before the branch: the first
+// time round, the branch may have come back from an interrupt taken between the two, its flags
+// from the byte as it was before the handler.
+#define SPIN_ONCE_SEEN(roundCycles)                                                                          \
+    if constexpr (!Checked) {                                                                                \
+        if (SpinSeen == page + off) SPIN(roundCycles);                                                       \
+        SpinSeen = page + off;                                                                               \
     }
 #define FORM_Bbr(opcode, mnemonic, mode) BIT_BRANCH(opcode, !(m & BIT_OF(opcode)))
 #define FORM_Bbs(opcode, mnemonic, mode) BIT_BRANCH(opcode, m& BIT_OF(opcode))
@@ -450,6 +482,8 @@ TESSEL_INLINE uint16_t Pointer(uint16_t address) {
 namespace {
 TCpuCheck Check = nullptr;
 const TCpuCheckFilter* Filter = nullptr;
+// Where a read and its branch last went round in this run (kept out of the run loop's registers).
+const uint8_t* SpinSeen = nullptr;
 } // namespace
 
 void CpuSetCheck(TCpuCheck check, const TCpuCheckFilter* filter) {
@@ -470,6 +504,7 @@ template <bool Checked> static int32_t Run(int32_t budgetIn) {
     uint32_t off = Cpu.offset;
     uint8_t status, op;
     TFlags f;
+    SpinSeen = nullptr;
 
 #define LOAD_P(value)                                                                                        \
     do {                                                                                                     \

@@ -2,6 +2,9 @@
 #include "CpuFixture.h"
 #include "io/IO_IRQ.h"
 
+#include <ostream>
+#include <vector>
+
 namespace tessel::test {
 namespace {
 
@@ -134,6 +137,77 @@ TEST_F(Running, BrkIgnoresTheDisableFlagAndPendingRequests) {
     EXPECT_EQ(Registers().pc, 0xE300);
     EXPECT_EQ(IrqStatus, 2);
 }
+
+// A loop that waits for an interrupt to change a byte goes round without changing anything but
+// the cycles. Each loop here runs through runs of every size, with the handler (INC $10) entering
+// now and then, once as the debugger's build runs it (every instruction seen) and once as the
+// ordinary one: after every run both must stand in the same place with the same cycles, bytes
+// and hardware reads.
+struct SpinCase {
+    const char* name;
+    std::vector<uint8_t> loop; // at $E001, after CLI
+    bool leaves;               // the handler's change ends it (then STZ $10, INC $11, and round again)
+};
+
+void PrintTo(const SpinCase& spin, std::ostream* out) {
+    *out << spin.name;
+}
+
+class Spinning : public Running, public ::testing::WithParamInterface<SpinCase> {
+  protected:
+    struct After {
+        int32_t result, elapsed;
+        uint16_t pc;
+        uint8_t a, p, waitedOn, left;
+        size_t ioCalls;
+        bool operator==(const After&) const = default;
+    };
+
+    std::vector<After> RunAll(bool checked) {
+        static TCpuCheckFilter nothing{};
+        TCpuCheck seesNothing = [](const TCpuView&) { return false; };
+        CpuSetCheck(checked ? seesNothing : nullptr, &nothing);
+        Boot();
+        std::vector<After> trace;
+        for (int i = 0; i < 3000; ++i) {
+            if (i % 13 == 5) IrqRaise(IrqSource::Video);
+            int32_t result = Run(i * 37 % 300);
+            TCpuRegisters r = Registers();
+            trace.push_back({result, elapsed, r.pc, r.a, r.p, WorkRam[0x10], WorkRam[0x11], IoCalls.size()});
+        }
+        CpuSetCheck(nullptr, nullptr);
+        return trace;
+    }
+};
+
+TEST_P(Spinning, EndsEveryRunWhereGoingRoundWould) {
+    Vector(0xFFF8, 0xE100);
+    Code(0xE100, {0xE6, 0x10, 0x40}); // INC $10, RTI
+    IoValues[0] = 0;
+    std::vector<uint8_t> code = {0x58}; // CLI
+    code.insert(code.end(), GetParam().loop.begin(), GetParam().loop.end());
+    const int back = 1 - static_cast<int>(code.size() + 6);
+    code.insert(code.end(), {0x64, 0x10, 0xE6, 0x11, 0x80, static_cast<uint8_t>(back)});
+    for (size_t i = 0; i < code.size(); ++i)
+        Code(static_cast<uint16_t>(0xE000 + i), {code[i]});
+    std::vector<After> real = RunAll(true), ordinary = RunAll(false);
+    for (size_t i = 0; i < real.size(); ++i)
+        ASSERT_EQ(ordinary[i], real[i]) << "after run " << i;
+    EXPECT_EQ(real.back().left > 0, GetParam().leaves);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, Spinning,
+    ::testing::Values(SpinCase{"lda_zp_beq", {0xA5, 0x10, 0xF0, 0xFC}, true},
+                      SpinCase{"bit_zp_beq", {0x24, 0x10, 0xF0, 0xFC}, false}, // A is 0: Z stays set
+                      SpinCase{"cmp_ram_beq", {0xCD, 0x10, 0x20, 0xF0, 0xFB}, true},
+                      SpinCase{"ora_zp_beq", {0x05, 0x10, 0xF0, 0xFC}, true},
+                      SpinCase{"lda_rom_bne", {0xAD, 0x00, 0x40, 0xD0, 0xFB}, false},
+                      SpinCase{"lda_io_beq", {0xAD, 0x00, 0x00, 0xF0, 0xFB}, false}, // reads count
+                      SpinCase{"bbr0_self", {0x0F, 0x10, 0xFD}, true},
+                      SpinCase{"bra_self", {0x80, 0xFE}, false},
+                      SpinCase{"lda_zp_nop_beq", {0xA5, 0x10, 0xEA, 0xF0, 0xFB}, true}),
+    CaseNames());
 
 } // namespace
 } // namespace tessel::test
