@@ -4,6 +4,7 @@
 #include "emulation/StateFile.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tessel {
 
@@ -25,14 +26,26 @@ size_t GetCount(const uint8_t*& in) {
     }
 }
 
+// The end of the run of equal bytes from `at` on, looked at eight bytes at a time: from one
+// frame to the next nearly all of a state is unchanged.
+size_t SameUntil(std::span<const uint8_t> from, std::span<const uint8_t> to, size_t at) {
+    const size_t size = to.size();
+    for (uint64_t a, b; at + 8 <= size; at += 8) {
+        std::memcpy(&a, from.data() + at, 8);
+        std::memcpy(&b, to.data() + at, 8);
+        if (a != b) break;
+    }
+    while (at < size && from[at] == to[at])
+        ++at;
+    return at;
+}
+
 // Pairs of (unchanged run, changed run, the changed bytes) turning `from` into `to`.
 std::vector<uint8_t> Difference(std::span<const uint8_t> from, std::span<const uint8_t> to) {
     std::vector<uint8_t> out;
     size_t at = 0, size = to.size();
     while (at < size) {
-        size_t same = at;
-        while (same < size && from[same] == to[same])
-            ++same;
+        size_t same = SameUntil(from, to, at);
         size_t changed = same;
         while (changed < size && from[changed] != to[changed])
             ++changed;

@@ -6,7 +6,9 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -142,15 +144,15 @@ TDXDraw::~TDXDraw() = default;
 
 void TDXDraw::Present(const VideoFrame& frame) {
     if (!frame.pixels || frame.width <= 0 || frame.height <= 0) return;
-    // Only this thread touches back_: the one copy from the emulator to the display.
+    // Only this thread touches back_: the one copy from the emulator to the display, as it is
+    // (the colours are widened where the picture is scaled, once for each pixel shown).
     back_->width = frame.width;
     back_->height = frame.height;
     back_->dotClock = frame.dotClock;
     back_->pixels.resize(size_t(frame.width) * frame.height); // allocates only for a larger frame
-    for (int y = 0; y < frame.height; ++y) {
-        const uint16_t* line = frame.pixels + ptrdiff_t(y) * frame.pitch;
-        std::transform(line, line + frame.width, back_->pixels.data() + y * frame.width, Rgb32);
-    }
+    for (int y = 0; y < frame.height; ++y)
+        std::copy_n(frame.pixels + ptrdiff_t(y) * frame.pitch, frame.width,
+                    back_->pixels.data() + y * frame.width);
     {
         std::lock_guard<std::mutex> hold(swap_);
         std::swap(back_, ready_);
@@ -189,11 +191,17 @@ void TDXDraw::TakeReady() {
 
 QImage TDXDraw::Snapshot() {
     TakeReady();
-    const Picture& picture = *front_;
+    return Widened(*front_);
+}
+
+QImage TDXDraw::Widened(const Picture& picture) {
     if (picture.pixels.size() < static_cast<size_t>(picture.width) * picture.height) return {};
-    return QImage(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width, picture.height,
-                  picture.width * static_cast<int>(sizeof(uint32_t)), QImage::Format_RGB32)
-        .copy();
+    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height; ++y) {
+        const uint16_t* line = picture.pixels.data() + ptrdiff_t(y) * picture.width;
+        std::transform(line, line + picture.width, reinterpret_cast<uint32_t*>(image.scanLine(y)), Rgb32);
+    }
+    return image;
 }
 
 void TDXDraw::PaintPicture(QPainter& painter, QSize area) {
@@ -201,12 +209,61 @@ void TDXDraw::PaintPicture(QPainter& painter, QSize area) {
     painter.resetTransform();
     painter.scale(painter.device()->width() / double(std::max(1, area.width())),
                   painter.device()->height() / double(std::max(1, area.height()))); // device pixels
-    painter.fillRect(QRect(QPoint(0, 0), area), Qt::black);
     const Picture& picture = *front_;
     Placement placement = PlacePicture(area, {picture.width, picture.height}, picture.dotClock, view_);
-    QImage frame(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width, picture.height,
-                 picture.width * static_cast<int>(sizeof(uint32_t)), QImage::Format_RGB32);
-    painter.drawImage(placement.target, frame, placement.source); // nearest neighbour: no smoothing
+    for (const QRect& margin : QRegion(QRect(QPoint(0, 0), area)).subtracted(placement.target))
+        painter.fillRect(margin, Qt::black);
+    if (placement.target.isEmpty()) return;
+    if (openGl_) { // the graphics processor scales
+        painter.drawImage(placement.target, Widened(picture), placement.source); // nearest neighbour
+        return;
+    }
+    // Scaled here, straight into the window's image where the painter shows it: the painter's
+    // own scaling, and then a copy of the scaled picture, took most of the window's share of the
+    // processor.
+    QPaintDevice* device = painter.paintEngine()->paintDevice();
+    const QTransform toDevice = painter.deviceTransform();
+    if (device && device->devType() == QInternal::Image && toDevice.type() <= QTransform::TxTranslate) {
+        auto* image = static_cast<QImage*>(device);
+        const QRect at = placement.target.translated(qRound(toDevice.dx()), qRound(toDevice.dy()));
+        if (image->isDetached() && image->rect().contains(at) &&
+            (image->format() == QImage::Format_RGB32 ||
+             image->format() == QImage::Format_ARGB32_Premultiplied)) {
+            const qsizetype stride = image->bytesPerLine();
+            Scale(placement.source, at.size(), image->bits() + at.top() * stride + at.left() * 4, stride);
+            return;
+        }
+    }
+    if (scaled_.size() != placement.target.size())
+        scaled_ = QImage(placement.target.size(), QImage::Format_RGB32);
+    Scale(placement.source, scaled_.size(), scaled_.bits(), scaled_.bytesPerLine());
+    painter.drawImage(placement.target.topLeft(), scaled_);
+}
+
+// Nearest neighbour, each output pixel from the frame pixel under its centre. Each frame row
+// shown is widened once; an output row that shows the same frame row as the one above it is
+// copied from it.
+void TDXDraw::Scale(QRect source, QSize size, uchar* rows, qsizetype stride) {
+    const int width = size.width(), height = size.height();
+    scaledFrom_.resize(size_t(width));
+    for (int x = 0; x < width; ++x)
+        scaledFrom_[size_t(x)] = int((2 * int64_t(x) + 1) * source.width() / (2 * int64_t(width)));
+    widenedRow_.resize(size_t(source.width()));
+    const Picture& picture = *front_;
+    int madeFrom = -1;
+    for (int y = 0; y < height; ++y) {
+        auto* out = reinterpret_cast<uint32_t*>(rows + y * stride);
+        int from = source.y() + int((2 * int64_t(y) + 1) * source.height() / (2 * int64_t(height)));
+        if (from == madeFrom) {
+            std::copy_n(reinterpret_cast<const uint32_t*>(rows + (y - 1) * stride), width, out);
+            continue;
+        }
+        const uint16_t* in = picture.pixels.data() + ptrdiff_t(from) * picture.width + source.x();
+        std::transform(in, in + source.width(), widenedRow_.begin(), Rgb32);
+        for (int x = 0; x < width; ++x)
+            out[x] = widenedRow_[size_t(scaledFrom_[size_t(x)])];
+        madeFrom = from;
+    }
 }
 
 } // namespace tessel

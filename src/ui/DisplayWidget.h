@@ -73,11 +73,15 @@ class TDXDraw final : public QWidget, public Display {
 
   private:
     struct Picture {
-        std::vector<uint32_t> pixels; // 0xffRRGGBB
+        std::vector<uint16_t> pixels; // RGB565, as the emulator draws them
         int width = 256, height = TelevisionLines;
         int32_t dotClock = 5369318;
     };
     void TakeReady(); // GUI thread: the newest finished frame becomes the front one
+    static QImage Widened(const Picture& picture); // at 32 bits a pixel
+    // The front frame's `source` part scaled to `size` into rows of 32-bit pixels, `stride` bytes
+    // apart.
+    void Scale(QRect source, QSize size, uchar* rows, qsizetype stride);
 
     std::array<Picture, 3> pictures_;
     Picture* back_ = &pictures_[0];  // filled by Present
@@ -88,6 +92,9 @@ class TDXDraw final : public QWidget, public Display {
     std::atomic<bool> repaintPosted_{false};
     ViewOptions view_;
     bool openGl_;
+    QImage scaled_;                    // the plain widget's picture at its painted size, when needed
+    std::vector<int> scaledFrom_;      // for each column of the scaled picture, the frame column shown
+    std::vector<uint32_t> widenedRow_; // a frame row shown, at 32 bits a pixel
     QWidget* surface_;
 };
 

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QList>
 #include <QOpenGLContext>
+#include <QScreen>
 #include <QTest>
 #include <vector>
 
@@ -118,26 +120,34 @@ class DisplayTest : public QObject {
         std::vector<uint16_t> pixels = Checkerboard(frame, 80);
         display.Present({pixels.data(), frame.width(), frame.height(), 80, DotClock5Mhz});
         QCoreApplication::processEvents(); // the queued repaint request
-        QImage shown = display.grab().toImage();
+        // What the widget paints when asked, and (on the plain widget, painted straight into the
+        // window's image) what the window shows, where a grab of it is at the window's pixels.
+        QList<QImage> pictures = {display.grab().toImage()};
         QCOMPARE(display.FrameSize(), frame);
         qreal ratio = display.devicePixelRatioF();
-        QCOMPARE(shown.size(), (QSizeF(800, 600) * ratio).toSize());
-        Placement placement = PlacePicture(shown.size(), frame, DotClock5Mhz, display.View());
-        QRect target = placement.target;
-        int factor = target.height() / frame.height();
-        QVERIFY(factor >= 12);
-        QCOMPARE(target.width(), frame.width() * factor);
-        for (int y = 0; y < shown.height(); y += 3)
-            for (int x = 0; x < shown.width(); ++x) {
-                QRgb expected = BlackRgb;
-                if (target.contains(x, y)) {
-                    int fx = (x - target.left()) / factor, fy = (y - target.top()) / factor;
-                    expected = (fx + fy) % 2 ? BlueRgb : RedRgb;
+        if (!openGl && ratio == 1) {
+            QTest::qWait(50); // the window's own paint
+            pictures.append(display.screen()->grabWindow(display.winId()).toImage());
+        }
+        for (const QImage& shown : pictures) {
+            QCOMPARE(shown.size(), (QSizeF(800, 600) * ratio).toSize());
+            Placement placement = PlacePicture(shown.size(), frame, DotClock5Mhz, display.View());
+            QRect target = placement.target;
+            int factor = target.height() / frame.height();
+            QVERIFY(factor >= 12);
+            QCOMPARE(target.width(), frame.width() * factor);
+            for (int y = 0; y < shown.height(); y += 3)
+                for (int x = 0; x < shown.width(); ++x) {
+                    QRgb expected = BlackRgb;
+                    if (target.contains(x, y)) {
+                        int fx = (x - target.left()) / factor, fy = (y - target.top()) / factor;
+                        expected = (fx + fy) % 2 ? BlueRgb : RedRgb;
+                    }
+                    if (shown.pixel(x, y) != expected)
+                        QFAIL(qPrintable(
+                            QString("pixel %1,%2 is %3").arg(x).arg(y).arg(shown.pixel(x, y), 8, 16)));
                 }
-                if (shown.pixel(x, y) != expected)
-                    QFAIL(
-                        qPrintable(QString("pixel %1,%2 is %3").arg(x).arg(y).arg(shown.pixel(x, y), 8, 16)));
-            }
+        }
     }
 
     void theNewestFrameIsPainted() {
