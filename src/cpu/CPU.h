@@ -34,6 +34,10 @@ void CpuReset();
 // Runs (budget AND $3FF) cycles: 0 when used up, -1 undefined opcode (only when stopping on
 // one), -3 unmapped bank selected, CpuStopped when the check below stopped it.
 int32_t CpuRun(int32_t budget);
+// As many CpuRun(budget) calls, one after another, as it takes for them to have run `limit`
+// cycles in all (at least one), or until one of them stops the processor; its result. For a
+// caller that has nothing to do between those calls.
+int32_t CpuRunSlices(int32_t budget, int32_t limit);
 // Whether an undefined opcode, or SET before an instruction without a T-mode form, stops the
 // processor (CpuRun returns -1, the opcode in LastBadOpcode) instead of running as on the console
 // (a 2-cycle no-op; the instruction as usual). Off by default; a help when writing programs.

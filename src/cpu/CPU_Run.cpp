@@ -493,9 +493,10 @@ void CpuSetCheck(TCpuCheck check, const TCpuCheckFilter* filter) {
 
 // Checked: the build that shows a debugger the instructions its filter names; the other one
 // never looks, so a machine without breakpoints runs as fast as before.
-template <bool Checked> static int32_t Run(int32_t budgetIn) {
+template <bool Checked> static int32_t Run(int32_t budgetIn, int32_t limit) {
     [[maybe_unused]] bool interrupted = false;
-    int32_t budget = budgetIn & 0x3FF;
+    const int32_t slice = budgetIn & 0x3FF;
+    int32_t budget = slice;
     AddCycles(budget);
     int32_t result; // set on the way out only
 
@@ -541,6 +542,7 @@ template <bool Checked> static int32_t Run(int32_t budgetIn) {
 #define DECIMAL() (status & FlagD)
 
     LOAD_P(Cpu.p);
+slice_start:
     if (RunState != RunNormal) goto block_resume;
 
 interrupt_check:
@@ -668,6 +670,17 @@ block_resume:
     goto interrupt_check;
 
 budget_used:
+    // The next slice starts as a call of its own would: a full budget, the pending requests
+    // looked at, nothing known of the last one's loops.
+    limit -= slice - budget;
+    if (limit > 0) {
+        AddCycles(-budget);
+        budget = slice;
+        AddCycles(budget);
+        SpinSeen = nullptr;
+        if constexpr (Checked) interrupted = false;
+        goto slice_start;
+    }
     result = 0;
 done:
     Cpu.a = a;
@@ -682,7 +695,11 @@ done:
 }
 
 int32_t CpuRun(int32_t budget) {
-    return Check && Filter ? Run<true>(budget) : Run<false>(budget);
+    return CpuRunSlices(budget, 1);
+}
+
+int32_t CpuRunSlices(int32_t budget, int32_t limit) {
+    return Check && Filter ? Run<true>(budget, limit) : Run<false>(budget, limit);
 }
 
 } // namespace tessel

@@ -299,7 +299,11 @@ int32_t PceRunCycles(int32_t budget) {
     bool broke = false;
     while (!broke && done < budget && !Paused.load(std::memory_order_relaxed)) {
         int32_t before = CycleCounter;
-        int32_t result = CpuRun(LatchCountdown > 0 ? std::min(slice, LatchCountdown) : slice);
+        // Slices that end before the next line, timer tick or the budget's end need nothing
+        // between them: the processor runs them in one go.
+        int32_t result = LatchCountdown > 0
+                             ? CpuRun(std::min(slice, LatchCountdown))
+                             : CpuRunSlices(slice, std::min({LineCountdown, TimerCountdown, budget - done}));
         int32_t elapsed =
             static_cast<int32_t>(static_cast<uint32_t>(CycleCounter) - static_cast<uint32_t>(before));
         done += elapsed;

@@ -74,7 +74,8 @@ void Apply(const std::vector<uint8_t>& delta, std::vector<uint8_t>& state) {
 TRewindBuffer* Capturing = nullptr;
 
 void CaptureFrame(void*) {
-    std::vector<uint8_t> snapshot = StateBytes();
+    static std::vector<uint8_t> snapshot(StateFileSize); // the worker's alone, and made once
+    StateBytesInto(snapshot);
     Capturing->Push(snapshot);
 }
 } // namespace
@@ -84,13 +85,14 @@ void TRewindBuffer::Push(std::span<const uint8_t> snapshot) {
         newest_.size() != snapshot.size()) {
         segments_.push_back({{snapshot.begin(), snapshot.end()}, {}, snapshot.size()});
         bytes_ += snapshot.size();
+        newest_.assign(snapshot.begin(), snapshot.end());
     } else {
         Segment& last = segments_.back();
         last.deltas.push_back(Difference(newest_, snapshot));
         last.bytes += last.deltas.back().size();
         bytes_ += last.deltas.back().size();
+        Apply(last.deltas.back(), newest_); // only the few bytes that changed
     }
-    newest_.assign(snapshot.begin(), snapshot.end());
     ++frames_;
     Trim();
 }

@@ -18,12 +18,16 @@ std::string SizeReason(uint64_t size) {
 
 std::vector<uint8_t> StateBytes() {
     std::vector<uint8_t> bytes(StateFileSize);
+    StateBytesInto(bytes);
+    return bytes;
+}
+
+void StateBytesInto(std::span<uint8_t> bytes) {
     uint8_t* at = bytes.data();
     for (const StateBlock* block : StateLayout) {
         StateBlockSave(*block, at);
         at += StateBlockSize(*block);
     }
-    return bytes;
 }
 
 std::string StateCheck(std::span<const uint8_t> bytes) {

@@ -11,6 +11,8 @@ namespace tessel {
 
 // The machine's state as the file's bytes.
 std::vector<uint8_t> StateBytes();
+// The same into `bytes`, which holds StateFileSize of them.
+void StateBytesInto(std::span<uint8_t> bytes);
 // Empty when `bytes` may be committed, otherwise why not.
 std::string StateCheck(std::span<const uint8_t> bytes);
 // Takes checked bytes into the machine.

@@ -245,10 +245,8 @@ void TDXDraw::PaintPicture(QPainter& painter, QSize area) {
 // copied from it.
 void TDXDraw::Scale(QRect source, QSize size, uchar* rows, qsizetype stride) {
     const int width = size.width(), height = size.height();
-    scaledFrom_.resize(size_t(width));
-    for (int x = 0; x < width; ++x)
-        scaledFrom_[size_t(x)] = int((2 * int64_t(x) + 1) * source.width() / (2 * int64_t(width)));
-    widenedRow_.resize(size_t(source.width()));
+    rowScaler_.Prepare(source.width(), width);
+    widenedRow_.resize(size_t(source.width() + TRowScaler::Padding));
     const Picture& picture = *front_;
     int madeFrom = -1;
     for (int y = 0; y < height; ++y) {
@@ -260,8 +258,7 @@ void TDXDraw::Scale(QRect source, QSize size, uchar* rows, qsizetype stride) {
         }
         const uint16_t* in = picture.pixels.data() + ptrdiff_t(from) * picture.width + source.x();
         std::transform(in, in + source.width(), widenedRow_.begin(), Rgb32);
-        for (int x = 0; x < width; ++x)
-            out[x] = widenedRow_[size_t(scaledFrom_[size_t(x)])];
+        rowScaler_.Scale(widenedRow_.data(), out);
         madeFrom = from;
     }
 }

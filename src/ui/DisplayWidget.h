@@ -6,6 +6,7 @@
 // swaps in step with the display's refresh (no tearing); elsewhere through a plain widget.
 #pragma once
 #include "platform/Platform.h"
+#include "ui/RowScaler.h"
 #include "ui/Settings.h"
 
 #include <QImage>
@@ -92,8 +93,8 @@ class TDXDraw final : public QWidget, public Display {
     std::atomic<bool> repaintPosted_{false};
     ViewOptions view_;
     bool openGl_;
-    QImage scaled_;                    // the plain widget's picture at its painted size, when needed
-    std::vector<int> scaledFrom_;      // for each column of the scaled picture, the frame column shown
+    QImage scaled_; // the plain widget's picture at its painted size, when needed
+    TRowScaler rowScaler_;
     std::vector<uint32_t> widenedRow_; // a frame row shown, at 32 bits a pixel
     QWidget* surface_;
 };

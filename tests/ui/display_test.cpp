@@ -1,11 +1,13 @@
 // The picture: which part of a frame is shown where for each view, and how the widget paints it
 // (nearest neighbour, in device pixels; the test also runs at a fractional scale factor).
 #include "ui/DisplayWidget.h"
+#include "ui/RowScaler.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QList>
 #include <QOpenGLContext>
+#include <QPair>
 #include <QScreen>
 #include <QTest>
 #include <vector>
@@ -147,6 +149,27 @@ class DisplayTest : public QObject {
                         QFAIL(qPrintable(
                             QString("pixel %1,%2 is %3").arg(x).arg(y).arg(shown.pixel(x, y), 8, 16)));
                 }
+        }
+    }
+
+    // Each output pixel of a row shows the source pixel under its centre, whether the row is
+    // made wider by a whole or a fractional factor, or narrower; the padding is never shown.
+    void rowsShowThePixelUnderEachCentre() {
+        const QList<QPair<int, int>> widths = {{256, 256}, {256, 512}, {256, 585}, {341, 878}, {512, 878},
+                                               {64, 771},  {256, 130}, {512, 255}, {7, 9},     {3, 1}};
+        for (const auto& [sourceWidth, width] : widths) {
+            std::vector<uint32_t> in(size_t(sourceWidth + TRowScaler::Padding), 0xDEADBEEF);
+            for (int i = 0; i < sourceWidth; ++i)
+                in[size_t(i)] = 0xFF000000u | uint32_t(i) * 2654435761u >> 8;
+            std::vector<uint32_t> out(static_cast<size_t>(width));
+            TRowScaler scaler;
+            scaler.Prepare(sourceWidth, width);
+            scaler.Scale(in.data(), out.data());
+            for (int x = 0; x < width; ++x) {
+                const double centre = (x + 0.5) * sourceWidth / width;
+                if (out[size_t(x)] != in[size_t(centre)])
+                    QFAIL(qPrintable(QString("%1 to %2: pixel %3").arg(sourceWidth).arg(width).arg(x)));
+            }
         }
     }
 

@@ -58,9 +58,9 @@ void CpuTest::Boot() {
     IoCalls.clear();
 }
 
-int32_t CpuTest::Run(int32_t budget) {
+int32_t CpuTest::Run(int32_t budget, int32_t limit) {
     int32_t before = CycleCounter;
-    int32_t result = CpuRun(budget);
+    int32_t result = limit == 1 ? CpuRun(budget) : CpuRunSlices(budget, limit);
     elapsed = static_cast<int32_t>(static_cast<uint32_t>(CycleCounter) - static_cast<uint32_t>(before));
     return result;
 }

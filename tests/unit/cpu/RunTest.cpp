@@ -138,6 +138,62 @@ TEST_F(Running, BrkIgnoresTheDisableFlagAndPendingRequests) {
     EXPECT_EQ(IrqStatus, 2);
 }
 
+// Slices run in one go stand where the same slices run one call at a time would: a block
+// transfer, a spin, and interrupts entering between calls and (requested by a hardware write)
+// between the slices of one, as the ordinary build and the debugger's build run them.
+TEST_F(Running, SlicesInOneGoEndWhereSeparateCallsWould) {
+    Vector(0xFFF8, 0xE100);
+    Code(0xE100, {0xE6, 0x10, 0x40});                       // INC $10, RTI
+    Code(0xE000, {0x58,                                     // CLI
+                  0x73, 0x00, 0x40, 0x00, 0x21, 0x40, 0x00, // TII $4000, $2100, 64
+                  0x8D, 0x00, 0x00,                         // STA $0000: a request
+                  0xA5, 0x10, 0xF0, 0xFC,                   // LDA $10, BEQ back
+                  0x64, 0x10, 0xE6, 0x11, 0x80, 0xEC});     // STZ $10, INC $11, BRA to the TII
+    struct After {
+        int32_t result, elapsed;
+        uint16_t pc;
+        uint8_t a, p, waitedOn, rounds;
+        uint32_t runState;
+        bool operator==(const After&) const = default;
+    };
+    static TCpuCheckFilter nothing{};
+    TCpuCheck seesNothing = [](const TCpuView&) { return false; };
+    IoPage.write[0] = [](uint8_t) { IrqRaise(IrqSource::Video); };
+    for (bool checked : {false, true}) {
+        SCOPED_TRACE(checked ? "debugger's build" : "ordinary build");
+        CpuSetCheck(checked ? seesNothing : nullptr, &nothing);
+        std::vector<After> traces[2];
+        for (bool together : {false, true}) {
+            Boot();
+            for (int i = 0; i < 2000; ++i) {
+                if (i % 11 == 4) IrqRaise(IrqSource::Video);
+                const int32_t slice = 1 + i * 7 % 100, limit = 1 + i * 13 % 300;
+                int32_t result = 0, ran = 0;
+                if (together) {
+                    result = Run(slice, limit);
+                    ran = elapsed;
+                } else {
+                    do {
+                        result = Run(slice);
+                        ran += elapsed;
+                    } while (result == 0 && ran < limit);
+                }
+                TCpuRegisters r = Registers();
+                traces[together].push_back(
+                    {result, ran, r.pc, r.a, r.p, WorkRam[0x10], WorkRam[0x11], CpuRunState()});
+            }
+        }
+        CpuSetCheck(nullptr, nullptr);
+        for (size_t i = 0; i < traces[0].size(); ++i)
+            ASSERT_EQ(traces[1][i], traces[0][i]) << "after call " << i;
+        int rounds = 0;
+        for (size_t i = 1; i < traces[0].size(); ++i)
+            rounds += traces[0][i].rounds != traces[0][i - 1].rounds;
+        EXPECT_GT(rounds, 100) << "the interrupts did not end the spin";
+        EXPECT_EQ(WorkRam[0x100 + 63], image[CpuBankStride + 63]) << "the transfer did not finish";
+    }
+}
+
 // A loop that waits for an interrupt to change a byte goes round without changing anything but
 // the cycles. Each loop here runs through runs of every size, with the handler (INC $10) entering
 // now and then, once as the debugger's build runs it (every instruction seen) and once as the
