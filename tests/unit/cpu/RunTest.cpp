@@ -138,6 +138,30 @@ TEST_F(Running, BrkIgnoresTheDisableFlagAndPendingRequests) {
     EXPECT_EQ(IrqStatus, 2);
 }
 
+// Where a run left the processor, for comparing two ways of running the same program: the
+// result, the cycles, the registers, the bytes the test programs wait on and count with ($10,
+// $11), a suspended transfer and the hardware calls so far.
+struct RunEnd {
+    int32_t result, elapsed;
+    uint16_t pc;
+    uint8_t a, p, waitedOn, rounds;
+    uint32_t runState;
+    size_t ioCalls;
+    bool operator==(const RunEnd&) const = default;
+};
+
+RunEnd EndOfRun(int32_t result, int32_t elapsed) {
+    TCpuRegisters r = CpuGetRegisters();
+    return {result, elapsed, r.pc, r.a, r.p, WorkRam[0x10], WorkRam[0x11], CpuRunState(), IoCalls.size()};
+}
+
+// The debugger's build of the run loop (every instruction looked at, none stopped at), or not.
+void UseCheckedBuild(bool checked) {
+    static TCpuCheckFilter nothing{};
+    TCpuCheck seesNothing = [](const TCpuView&) { return false; };
+    CpuSetCheck(checked ? seesNothing : nullptr, &nothing);
+}
+
 // Slices run in one go stand where the same slices run one call at a time would: a block
 // transfer, a spin, and interrupts entering between calls and (requested by a hardware write)
 // between the slices of one, as the ordinary build and the debugger's build run them.
@@ -149,20 +173,11 @@ TEST_F(Running, SlicesInOneGoEndWhereSeparateCallsWould) {
                   0x8D, 0x00, 0x00,                         // STA $0000: a request
                   0xA5, 0x10, 0xF0, 0xFC,                   // LDA $10, BEQ back
                   0x64, 0x10, 0xE6, 0x11, 0x80, 0xEC});     // STZ $10, INC $11, BRA to the TII
-    struct After {
-        int32_t result, elapsed;
-        uint16_t pc;
-        uint8_t a, p, waitedOn, rounds;
-        uint32_t runState;
-        bool operator==(const After&) const = default;
-    };
-    static TCpuCheckFilter nothing{};
-    TCpuCheck seesNothing = [](const TCpuView&) { return false; };
     IoPage.write[0] = [](uint8_t) { IrqRaise(IrqSource::Video); };
     for (bool checked : {false, true}) {
         SCOPED_TRACE(checked ? "debugger's build" : "ordinary build");
-        CpuSetCheck(checked ? seesNothing : nullptr, &nothing);
-        std::vector<After> traces[2];
+        UseCheckedBuild(checked);
+        std::vector<RunEnd> traces[2];
         for (bool together : {false, true}) {
             Boot();
             for (int i = 0; i < 2000; ++i) {
@@ -178,9 +193,7 @@ TEST_F(Running, SlicesInOneGoEndWhereSeparateCallsWould) {
                         ran += elapsed;
                     } while (result == 0 && ran < limit);
                 }
-                TCpuRegisters r = Registers();
-                traces[together].push_back(
-                    {result, ran, r.pc, r.a, r.p, WorkRam[0x10], WorkRam[0x11], CpuRunState()});
+                traces[together].push_back(EndOfRun(result, ran));
             }
         }
         CpuSetCheck(nullptr, nullptr);
@@ -211,25 +224,14 @@ void PrintTo(const SpinCase& spin, std::ostream* out) {
 
 class Spinning : public Running, public ::testing::WithParamInterface<SpinCase> {
   protected:
-    struct After {
-        int32_t result, elapsed;
-        uint16_t pc;
-        uint8_t a, p, waitedOn, left;
-        size_t ioCalls;
-        bool operator==(const After&) const = default;
-    };
-
-    std::vector<After> RunAll(bool checked) {
-        static TCpuCheckFilter nothing{};
-        TCpuCheck seesNothing = [](const TCpuView&) { return false; };
-        CpuSetCheck(checked ? seesNothing : nullptr, &nothing);
+    std::vector<RunEnd> RunAll(bool checked) {
+        UseCheckedBuild(checked);
         Boot();
-        std::vector<After> trace;
+        std::vector<RunEnd> trace;
         for (int i = 0; i < 3000; ++i) {
             if (i % 13 == 5) IrqRaise(IrqSource::Video);
             int32_t result = Run(i * 37 % 300);
-            TCpuRegisters r = Registers();
-            trace.push_back({result, elapsed, r.pc, r.a, r.p, WorkRam[0x10], WorkRam[0x11], IoCalls.size()});
+            trace.push_back(EndOfRun(result, elapsed));
         }
         CpuSetCheck(nullptr, nullptr);
         return trace;
@@ -246,10 +248,10 @@ TEST_P(Spinning, EndsEveryRunWhereGoingRoundWould) {
     code.insert(code.end(), {0x64, 0x10, 0xE6, 0x11, 0x80, static_cast<uint8_t>(back)});
     for (size_t i = 0; i < code.size(); ++i)
         Code(static_cast<uint16_t>(0xE000 + i), {code[i]});
-    std::vector<After> real = RunAll(true), ordinary = RunAll(false);
+    std::vector<RunEnd> real = RunAll(true), ordinary = RunAll(false);
     for (size_t i = 0; i < real.size(); ++i)
         ASSERT_EQ(ordinary[i], real[i]) << "after run " << i;
-    EXPECT_EQ(real.back().left > 0, GetParam().leaves);
+    EXPECT_EQ(real.back().rounds > 0, GetParam().leaves);
 }
 
 INSTANTIATE_TEST_SUITE_P(
