@@ -37,15 +37,9 @@ reset:
     stz VCE_ADDRH
     tia palette, VCE_DATAL, palette_end - palette
 
-    vreg VDC_MAWR, $0000
-    st0 #VDC_VWR
-    tia map, VDC_DL, map_end - map
-    vreg VDC_MAWR, $1000
-    st0 #VDC_VWR
-    tia tiles, VDC_DL, tiles_end - tiles
-    vreg VDC_MAWR, $2000
-    st0 #VDC_VWR
-    tia ball, VDC_DL, ball_end - ball
+    load_vram $0000, map, map_end - map
+    load_vram $1000, tiles, tiles_end - tiles
+    load_vram $2000, ball, ball_end - ball
 
     ; Clear the sprite table, then place the ball.
     vreg VDC_MAWR, SATB
@@ -375,9 +369,4 @@ ball:
     .res 64, 0
 ball_end:
 
-.segment "VECTORS"
-    .word ignore    ; IRQ2 / BRK
-    .word vdc_irq   ; IRQ1
-    .word ignore    ; timer
-    .word ignore    ; NMI
-    .word reset
+vectors ignore, vdc_irq, ignore

@@ -49,8 +49,7 @@ main:
 ignore:
     rti
 
-.segment "VECTORS"
-    .word ignore, ignore, ignore, ignore, reset
+vectors ignore, ignore, ignore
 
 .segment "F63"
     .byte $C0

@@ -54,9 +54,4 @@ ignore:
 pattern:
     .byte $C3, $3C
 
-.segment "VECTORS"
-    .word ignore ; IRQ2 / BRK
-    .word ignore ; IRQ1
-    .word ignore ; timer
-    .word ignore ; NMI
-    .word reset
+vectors ignore, ignore, ignore

@@ -81,9 +81,4 @@ timer_irq:
 ignore:
     rti
 
-.segment "VECTORS"
-    .word ignore    ; IRQ2 / BRK
-    .word vdc_irq   ; IRQ1
-    .word timer_irq ; timer
-    .word ignore    ; NMI
-    .word reset
+vectors ignore, vdc_irq, timer_irq

@@ -93,9 +93,4 @@ table:
     .byte (k * 29 + 7) & $FF
 .endrep
 
-.segment "VECTORS"
-    .word ignore ; IRQ2 / BRK
-    .word ignore ; IRQ1
-    .word ignore ; timer
-    .word ignore ; NMI
-    .word reset
+vectors ignore, ignore, ignore

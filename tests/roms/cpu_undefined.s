@@ -36,5 +36,4 @@ reset:
 ignore:
     rti
 
-.segment "VECTORS"
-    .word ignore, ignore, ignore, ignore, reset
+vectors ignore, ignore, ignore

@@ -52,9 +52,4 @@ timer_irq:
 ignore:
     rti
 
-.segment "VECTORS"
-    .word ignore    ; IRQ2 / BRK
-    .word ignore    ; IRQ1
-    .word timer_irq ; timer
-    .word ignore    ; NMI
-    .word reset
+vectors ignore, ignore, timer_irq

@@ -57,9 +57,4 @@ vdc_irq:
 ignore:
     rti
 
-.segment "VECTORS"
-    .word ignore    ; IRQ2 / BRK
-    .word vdc_irq   ; IRQ1
-    .word ignore    ; timer
-    .word ignore    ; NMI
-    .word reset
+vectors ignore, vdc_irq, ignore

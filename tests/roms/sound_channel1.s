@@ -32,9 +32,4 @@ forever:
 irq:
     rti
 
-.segment "VECTORS"
-    .word irq   ; $FFF6 IRQ2 / BRK
-    .word irq   ; $FFF8 IRQ1 (video)
-    .word irq   ; $FFFA timer
-    .word irq   ; $FFFC NMI
-    .word reset ; $FFFE reset
+vectors irq, irq, irq

@@ -48,9 +48,4 @@ sine:
     .byte 16, 19, 21, 24, 26, 28, 30, 31, 31, 31, 30, 28, 26, 24, 21, 19
     .byte 16, 12, 10, 7, 5, 3, 1, 0, 0, 0, 1, 3, 5, 7, 10, 12
 
-.segment "VECTORS"
-    .word ignore ; $FFF6 IRQ2 / BRK
-    .word ignore ; $FFF8 IRQ1 (video)
-    .word timer  ; $FFFA timer
-    .word ignore ; $FFFC NMI
-    .word reset  ; $FFFE reset
+vectors ignore, ignore, timer

@@ -27,18 +27,11 @@ next_row:
     cpy #(rows_end - rows)
     bne next_row
     stz PSG_CTRL
-forever:
-    bra forever
-
-timer:
-    tick_handler
-ignore:
-    rti
+    idle_on_ticks
 
 .rodata
 square:
-    .byte 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31
-    .byte 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
+    square_wave
 ; The test reads the same rows: keep them in step.
 rows:
     .byte $9F, $FF, $FF ; the reference: nothing attenuated
@@ -55,9 +48,4 @@ rows:
     .byte $9A, $DD, $EE ; volume 26, balance 13, main 14
 rows_end:
 
-.segment "VECTORS"
-    .word ignore ; $FFF6 IRQ2 / BRK
-    .word ignore ; $FFF8 IRQ1 (video)
-    .word timer  ; $FFFA timer
-    .word ignore ; $FFFC NMI
-    .word reset  ; $FFFE reset
+vectors ignore, ignore, timer

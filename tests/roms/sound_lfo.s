@@ -46,18 +46,11 @@ next:
     bne next
     stz PSG_CH
     stz PSG_CTRL
-forever:
-    bra forever
-
-timer:
-    tick_handler
-ignore:
-    rti
+    idle_on_ticks
 
 .rodata
 square:
-    .byte 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31
-    .byte 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
+    square_wave
 modulator:
     .byte 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20
     .byte 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12
@@ -66,9 +59,4 @@ controls:
     .byte $00, $01, $02, $03, $81, $00
 controls_end:
 
-.segment "VECTORS"
-    .word ignore ; $FFF6 IRQ2 / BRK
-    .word ignore ; $FFF8 IRQ1 (video)
-    .word timer  ; $FFFA timer
-    .word ignore ; $FFFC NMI
-    .word reset  ; $FFFE reset
+vectors ignore, ignore, timer

@@ -25,13 +25,7 @@ next:
     cpy #(frequencies_end - frequencies)
     bne next
     stz PSG_CTRL
-forever:
-    bra forever
-
-timer:
-    tick_handler
-ignore:
-    rti
+    idle_on_ticks
 
 .rodata
 ; The test reads the same list: keep them in step.
@@ -39,9 +33,4 @@ frequencies:
     .byte 0, 8, 16, 24, 28, 31
 frequencies_end:
 
-.segment "VECTORS"
-    .word ignore ; $FFF6 IRQ2 / BRK
-    .word ignore ; $FFF8 IRQ1 (video)
-    .word timer  ; $FFFA timer
-    .word ignore ; $FFFC NMI
-    .word reset  ; $FFFE reset
+vectors ignore, ignore, timer

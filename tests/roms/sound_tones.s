@@ -28,26 +28,14 @@ next:
     cpy #(periods_end - periods)
     bne next
     stz PSG_CTRL
-forever:
-    bra forever
-
-timer:
-    tick_handler
-ignore:
-    rti
+    idle_on_ticks
 
 .rodata
 square:
-    .byte 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31
-    .byte 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
+    square_wave
 ; The test reads the same list: keep them in step.
 periods:
     .word 0, 32, 16, 8, 2
 periods_end:
 
-.segment "VECTORS"
-    .word ignore ; $FFF6 IRQ2 / BRK
-    .word ignore ; $FFF8 IRQ1 (video)
-    .word timer  ; $FFFA timer
-    .word ignore ; $FFFC NMI
-    .word reset  ; $FFFE reset
+vectors ignore, ignore, timer

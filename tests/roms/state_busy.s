@@ -160,9 +160,4 @@ palette:
     .word $000, $007, $038, $03F, $1C0, $1C7, $1F8, $1FF
     .word $049, $092, $0DB, $124, $16D, $1B6, $0F0, $10F
 
-.segment "VECTORS"
-    .word ignore    ; IRQ2 / BRK
-    .word vdc_irq   ; IRQ1
-    .word timer_irq ; timer
-    .word ignore    ; NMI
-    .word reset
+vectors ignore, vdc_irq, timer_irq

@@ -98,9 +98,4 @@ tiles:
     .word $0000
     .endrepeat
 
-.segment "VECTORS"
-    .word ignore
-    .word ignore
-    .word ignore
-    .word ignore
-    .word reset
+vectors ignore, ignore, ignore

@@ -26,18 +26,7 @@ reset:
     load_colours border, $100, 2 ; the border shows entry $100
 
     ; Tiles 256-258 at words $1000-$102F.
-    vreg VDC_MAWR, $1000
-    st0 #VDC_VWR
-    clx
-@tiles:
-    lda tiles,x
-    sta a:VDC_DL
-    lda tiles+1,x
-    sta a:VDC_DH
-    inx
-    inx
-    cpx #3*32
-    bne @tiles
+    load_vram $1000, tiles, 3*32
 
     ; The map, row by row: tile 258 (palette 4) on row 0 and column 0; elsewhere tiles 256 and
     ; 257 alternating, palette (column / 8) mod 4.
@@ -131,9 +120,4 @@ tiles:
     .word $FFFF, $FF81, $FF81, $FF81, $FF81, $FF81, $FF81, $FFFF
     .word $0000, $0000, $0000, $0000, $0000, $0000, $0000, $0000
 
-.segment "VECTORS"
-    .word ignore    ; IRQ2 / BRK
-    .word vdc_irq   ; IRQ1
-    .word ignore    ; timer
-    .word ignore    ; NMI
-    .word reset
+vectors ignore, vdc_irq, ignore

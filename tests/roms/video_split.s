@@ -95,9 +95,4 @@ ignore:
 .rodata
 chequer_colours
 
-.segment "VECTORS"
-    .word ignore    ; IRQ2 / BRK
-    .word vdc_irq   ; IRQ1
-    .word ignore    ; timer
-    .word ignore    ; NMI
-    .word reset
+vectors ignore, vdc_irq, ignore

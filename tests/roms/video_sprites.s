@@ -34,18 +34,7 @@ reset:
     load_colours sprite_palettes, 256, 4*32
 
     ; Tiles 256 and 257 at words $1000-$101F.
-    vreg VDC_MAWR, $1000
-    st0 #VDC_VWR
-    clx
-@tiles:
-    lda tiles,x
-    sta a:VDC_DL
-    lda tiles+1,x
-    sta a:VDC_DH
-    inx
-    inx
-    cpx #2*32
-    bne @tiles
+    load_vram $1000, tiles, 2*32
 
     ; The map: tile 256 + ((row + column) AND 1), palette (row / 4) AND 3.
     vreg VDC_MAWR, $0000
@@ -228,9 +217,4 @@ sprite_table:
     sprite 160, 210, 256, $1181 ; 32x32 in front
 sprite_table_end:
 
-.segment "VECTORS"
-    .word ignore    ; IRQ2 / BRK
-    .word vdc_irq   ; IRQ1
-    .word ignore    ; timer
-    .word ignore    ; NMI
-    .word reset
+vectors ignore, vdc_irq, ignore

@@ -28,18 +28,7 @@ reset:
     load_colours border, $100, 2 ; the border shows entry $100
 
     ; Tile 256: plane 0 set (colour 1); tile 257: plane 1 set (colour 2).
-    vreg VDC_MAWR, $1000
-    st0 #VDC_VWR
-    clx
-@tiles:
-    lda tiles,x
-    sta a:VDC_DL
-    lda tiles+1,x
-    sta a:VDC_DH
-    inx
-    inx
-    cpx #64
-    bne @tiles
+    load_vram $1000, tiles, 64
 
     ; Row r, column c: tile 256 + ((r + c) AND 1), palette (c / 8) AND 3.
     vreg VDC_MAWR, $0000
@@ -98,5 +87,4 @@ tiles:
     .word $0000
     .endrepeat
 
-.segment "VECTORS"
-    .word ignore, ignore, ignore, ignore, reset
+vectors ignore, ignore, ignore
