@@ -85,17 +85,6 @@ palette_end:
 border:
     .word $049                      ; dark grey
 tiles:
-    .repeat 8
-    .word $00FF
-    .endrepeat
-    .repeat 8
-    .word $0000
-    .endrepeat
-    .repeat 8
-    .word $FF00
-    .endrepeat
-    .repeat 8
-    .word $0000
-    .endrepeat
+    colour_tiles
 
 vectors ignore, ignore, ignore

@@ -74,17 +74,6 @@ palettes:
 border:
     .word $049
 tiles:
-    .repeat 8
-    .word $00FF
-    .endrepeat
-    .repeat 8
-    .word $0000
-    .endrepeat
-    .repeat 8
-    .word $FF00
-    .endrepeat
-    .repeat 8
-    .word $0000
-    .endrepeat
+    colour_tiles
 
 vectors ignore, ignore, ignore
