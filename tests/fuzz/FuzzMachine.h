@@ -51,4 +51,10 @@ class FuzzMachine {
     HeadlessHost host_{&sound_};
 };
 
+// The fuzzer's one machine, made on first use.
+inline FuzzMachine& TheMachine() {
+    static FuzzMachine machine;
+    return machine;
+}
+
 } // namespace tessel::fuzz

@@ -8,18 +8,9 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-tessel::fuzz::FuzzMachine* Machine;
-}
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    static tessel::fuzz::FuzzMachine machine;
-    Machine = &machine;
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace tessel;
+    fuzz::FuzzMachine& machine = fuzz::TheMachine(); // up before the first load
     std::vector<uint8_t> image;
     if (size < 3 || data[0] == 0xFF) {
         image.assign(data, data + size);
@@ -36,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::memcpy(image.data() + filled, image.data(), std::min(filled, image.size() - filled));
     }
     if (PceLoadRomImage(image, "fuzz.pce")) {
-        Machine->RunLines(16);
+        machine.RunLines(16);
         PceUnloadRom();
     }
     return 0;

@@ -3,24 +3,14 @@
 #include "emulation/PCE.h"
 #include "io/IO.h"
 
-namespace {
-tessel::fuzz::FuzzMachine* Machine;
-}
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    static tessel::fuzz::FuzzMachine machine;
-    Machine = &machine;
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace tessel;
     // Every file from one whole bank to the largest card loads; any other size is refused.
-    bool loaded = PceLoadRom(Machine->Write("rom.pce", data, size));
+    bool loaded = PceLoadRom(fuzz::TheMachine().Write("rom.pce", data, size));
     if (loaded != (size >= 8192 && size / 8192 <= RomBanksMax)) std::abort();
     if (!loaded) return 0;
     IoReset(); // the devices start alike for every input
-    Machine->RunFrames(3);
+    fuzz::TheMachine().RunFrames(3);
     PceUnloadRom();
     return 0;
 }

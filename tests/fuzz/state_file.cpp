@@ -31,7 +31,6 @@ constexpr Region Regions[] = {
 };
 constexpr size_t RegionCount = std::size(Regions);
 
-tessel::fuzz::FuzzMachine* Machine;
 std::string RomFile;
 std::string BaseFile;
 std::vector<uint8_t> Base;
@@ -86,13 +85,11 @@ void Require(bool condition, const char* what) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    static tessel::fuzz::FuzzMachine machine;
-    Machine = &machine;
     RomFile = TESSEL_ROM_DIR "/state_busy.pce";
-    BaseFile = Machine->Path("base");
+    BaseFile = fuzz::TheMachine().Path("base");
     // A state saved in the middle of a block transfer, with a tone and the timer running.
     Require(PceLoadRom(RomFile), "loading state_busy.pce");
-    Require(Machine->RunFrames(30) && PceRunHere(5000) > 0, "running state_busy.pce");
+    Require(fuzz::TheMachine().RunFrames(30) && PceRunHere(5000) > 0, "running state_busy.pce");
     Require(PceSaveState(BaseFile), "saving the first state");
     std::ifstream in(BaseFile, std::ios::binary);
     Base.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -114,8 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // A refused file changes nothing; whatever is taken must be safe to run.
     std::vector<uint8_t> before = StateBytes();
-    if (PceLoadState(Machine->Write("state", file.data(), file.size())))
-        Machine->RunLines(32);
+    if (PceLoadState(fuzz::TheMachine().Write("state", file.data(), file.size())))
+        fuzz::TheMachine().RunLines(32);
     else
         Require(StateBytes() == before, "a refused file left the machine unchanged");
     return 0;
