@@ -9,7 +9,7 @@ target=${2:-}
 workers=${TESSEL_FUZZ_WORKERS:-1}
 fuzz=$root/build-fuzz
 CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSEL_FUZZ=ON \
-  -DTESSEL_GUI=OFF >/dev/null
+  -DTESSEL_GUI=OFF -DTESSEL_WERROR=ON >/dev/null
 cmake --build "$fuzz" -j "${TESSEL_JOBS:-6}"
 ran=0
 for fuzzer in "$fuzz"/tests/fuzz/fuzz_*; do
@@ -27,13 +27,13 @@ for fuzzer in "$fuzz"/tests/fuzz/fuzz_*; do
   # Independent workers sharing the corpus (each writes its own fuzz-N.log beside the report).
   if [ "$workers" -gt 1 ]; then options+=(-jobs="$workers" -workers="$workers"); fi
   if ! (cd "$logs" && "$fuzzer" "${options[@]}" "$corpus") >"$log" 2>&1; then
-    tail -n 60 "$log" "$logs"/fuzz-*.log 2>/dev/null
-    echo "$name failed; its input is in $crashes"
+    cat "$log" "$logs"/fuzz-*.log 2>/dev/null
+    echo "$name failed; its input is in $crashes, its report in $log"
     exit 1
   fi
   reports=("$log")
   if [ "$workers" -gt 1 ]; then reports=("$logs"/fuzz-*.log); fi
-  grep -hE '^stat::number_of_executed_units' "${reports[@]}" || true
+  grep -hE '^(Done|stat::number_of_executed_units|stat::new_units_added)' "${reports[@]}" || true
   ran=$((ran + 1))
 done
 if [ "$ran" -eq 0 ]; then

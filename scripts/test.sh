@@ -46,30 +46,5 @@ echo "== unit tests under TSan"
 TSAN_OPTIONS=halt_on_error=1 run_ctest "$root/build-tsan" -E '^ui\.'
 
 echo "== fuzzers, ${fuzz_seconds} s each"
-fuzz=$root/build-fuzz
-CC=clang CXX=clang++ "$root/scripts/build.sh" "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSEL_FUZZ=ON \
-  -DTESSEL_GUI=OFF -DTESSEL_WERROR=ON
-ran=0
-for fuzzer in "$fuzz"/tests/fuzz/fuzz_*; do
-  [ -x "$fuzzer" ] || continue
-  name=$(basename "$fuzzer")
-  # The corpus, the crashing inputs and the whole report stay in the build folder.
-  corpus=$fuzz/corpus/$name
-  crashes=$fuzz/crashes/$name
-  log=$fuzz/logs/$name.log
-  mkdir -p "$corpus" "$crashes" "$(dirname "$log")"
-  echo "-- $name"
-  if ! "$fuzzer" -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 -print_final_stats=1 \
-      -artifact_prefix="$crashes/" "$corpus" >"$log" 2>&1; then
-    cat "$log"
-    echo "$name failed; its input is in $crashes, its report in $log"
-    exit 1
-  fi
-  grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' "$log" || true
-  ran=$((ran + 1))
-done
-if [ "$ran" -eq 0 ]; then
-  echo "no fuzzer ran: none was built in $fuzz/tests/fuzz"
-  exit 1
-fi
+TESSEL_JOBS=$jobs "$root/scripts/fuzz.sh" "$fuzz_seconds"
 echo "all tests passed"
