@@ -482,6 +482,7 @@ TESSEL_INLINE uint16_t Pointer(uint16_t address) {
 namespace {
 TCpuCheck Check = nullptr;
 const TCpuCheckFilter* Filter = nullptr;
+bool CheckHeld = false;
 // Where a read and its branch last went round in this run (kept out of the run loop's registers).
 const uint8_t* SpinSeen = nullptr;
 } // namespace
@@ -489,6 +490,10 @@ const uint8_t* SpinSeen = nullptr;
 void CpuSetCheck(TCpuCheck check, const TCpuCheckFilter* filter) {
     Check = check;
     Filter = check ? filter : nullptr;
+}
+
+void CpuHoldCheck(bool held) {
+    CheckHeld = held;
 }
 
 // Checked: the build that shows a debugger the instructions its filter names; the other one
@@ -699,7 +704,7 @@ int32_t CpuRun(int32_t budget) {
 }
 
 int32_t CpuRunSlices(int32_t budget, int32_t limit) {
-    return Check && Filter ? Run<true>(budget, limit) : Run<false>(budget, limit);
+    return Check && Filter && !CheckHeld ? Run<true>(budget, limit) : Run<false>(budget, limit);
 }
 
 } // namespace tessel

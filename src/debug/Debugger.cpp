@@ -5,6 +5,7 @@
 #include "cpu/CPU_Opcodes.h"
 #include "debug/Symbols.h"
 #include "debug/Trace.h"
+#include "emulation/RunAhead.h"
 
 #include <algorithm>
 #include <array>
@@ -441,6 +442,7 @@ void Refresh() {
         State.filter.opcodes[i] = always ? 1 : byOperand;
     }
     CpuSetCheck(any || EveryInstruction() ? Check : nullptr, &State.filter);
+    RunAheadHold(State.step != Step::None);
 }
 
 void ArmStep(Step step, uint16_t target, uint8_t stackMark) {
