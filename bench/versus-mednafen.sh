@@ -8,7 +8,7 @@
 set -euo pipefail
 rounds=${1:-3} frames=${2:-10000} core=${3:-7}
 root=$(cd "$(dirname "$0")/.." && pwd)
-tessel=${4:-$root/build/tools/headless/tessel-headless}
+tessel=${4:-$root/build/src/hosts/headless/tessel-headless}
 shared=${SHARED:-$root/../shared}
 seconds() { # COMMAND...: wall seconds
     local start end
