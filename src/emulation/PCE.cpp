@@ -44,10 +44,14 @@ uint32_t RomBanks = 0;
 std::string RomFileName;
 std::string StateError;
 std::string RomError;
-FrameObserver Observer = nullptr;
-void* ObserverContext = nullptr;
+struct TFrameObserver {
+    FrameObserver observer;
+    void* context;
+};
+TFrameObserver Observers[FrameObserversMax];
+int ObserverCount = 0;
 int32_t ObservedFrame = 0; // the video's frame count at the last frame boundary
-bool FrameHooked = false;  // anything to do at a frame boundary: the observer, cheats, run-ahead
+bool FrameHooked = false;  // anything to do at a frame boundary: observers, cheats, run-ahead
 int AheadLeft = 0;         // frames still to run ahead
 Region RegionSetting = Region::Auto;
 bool RomReversed = false;
@@ -120,8 +124,10 @@ void TakeRomImage(const uint8_t* image, uint64_t size) {
     RomBanks = banks;
 }
 
+// A frame boundary is one after the frame count changes: a hook set afresh counts from now.
 void RefreshFrameHook() {
-    FrameHooked = Observer || CheatsActive() || RunAheadActive();
+    if (!FrameHooked) ObservedFrame = Vdc.FrameCounter;
+    FrameHooked = ObserverCount > 0 || CheatsActive() || RunAheadActive();
 }
 
 void ApplyRegion() {
@@ -313,7 +319,6 @@ void PceChangeParked(const std::function<void()>& change) {
     if (running) PcePause();
     change();
     RefreshFrameHook();
-    ObservedFrame = Vdc.FrameCounter;
     if (running) PceResume();
 }
 
@@ -337,7 +342,8 @@ namespace {
     ObservedFrame = Vdc.FrameCounter;
     CheatsApply();
     if (AheadLeft > 0) return --AheadLeft == 0;
-    if (Observer) Observer(ObserverContext);
+    for (int i = 0; i < ObserverCount; ++i)
+        Observers[i].observer(Observers[i].context);
     RunAheadFrame();
     return false;
 }
@@ -475,10 +481,19 @@ bool PceLoadStateBytes(std::span<const uint8_t> state) {
     return true;
 }
 
-void PceObserveFrames(FrameObserver observer, void* context) {
-    ObservedFrame = Vdc.FrameCounter;
-    ObserverContext = context;
-    Observer = observer;
+bool PceAddFrameObserver(FrameObserver observer, void* context) {
+    if (ObserverCount == FrameObserversMax) return false;
+    Observers[ObserverCount++] = {observer, context};
+    RefreshFrameHook();
+    return true;
+}
+
+void PceRemoveFrameObserver(FrameObserver observer, void* context) {
+    TFrameObserver* end = Observers + ObserverCount;
+    TFrameObserver* kept = std::remove_if(Observers, end, [&](const TFrameObserver& o) {
+        return o.observer == observer && o.context == context;
+    });
+    ObserverCount = static_cast<int>(kept - Observers);
     RefreshFrameHook();
 }
 
