@@ -27,7 +27,8 @@ constexpr auto ReverseTable = [] {
 // the mapping registers loaded, the first stores and jumps. 0: not one of them.
 constexpr auto StartUpLengths = [] {
     std::array<uint8_t, 256> length{};
-    for (uint8_t op : {0x78, 0xD8, 0xD4, 0x54, 0x9A, 0x62, 0x82, 0xC2, 0xEA}) // SEI CLD CSH CSL TXS CLA CLX CLY NOP
+    for (uint8_t op :
+         {0x78, 0xD8, 0xD4, 0x54, 0x9A, 0x62, 0x82, 0xC2, 0xEA}) // SEI CLD CSH CSL TXS CLA CLX CLY NOP
         length[op] = 1;
     for (uint8_t op : {0xA9, 0xA2, 0xA0, 0x53}) // LDA # LDX # LDY # TAM
         length[op] = 2;
@@ -39,7 +40,8 @@ constexpr auto StartUpLengths = [] {
 // How much of the first bank, read through `byte`, looks like a program's start.
 template <class Byte> int StartScore(std::span<const uint8_t> bank, Byte byte) {
     auto at = [&](size_t offset) { return byte(bank[offset]); };
-    const uint16_t reset = static_cast<uint16_t>(at(ResetVector - BankBase) | at(ResetVector - BankBase + 1) << 8);
+    const uint16_t reset =
+        static_cast<uint16_t>(at(ResetVector - BankBase) | at(ResetVector - BankBase + 1) << 8);
     if (reset < BankBase || reset >= VectorsStart) return 0;
     int score = 1;
     size_t offset = reset - BankBase;

@@ -50,16 +50,19 @@ bool ParseHex(std::string_view text, uint32_t& value) {
     value = 0;
     for (char c : text) {
         if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-        value = value * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(c))
-                                                       ? c - '0'
-                                                       : std::toupper(static_cast<unsigned char>(c)) - 'A' + 10);
+        value =
+            value * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(c))
+                                                   ? c - '0'
+                                                   : std::toupper(static_cast<unsigned char>(c)) - 'A' + 10);
     }
     return true;
 }
 
 std::string WhereNot(uint32_t address) {
     const uint32_t bank = address >> 13;
-    const char* where = bank < ExtraRamBank ? "in ROM" : bank == IoBank ? "in the hardware page" : "not mapped";
+    const char* where = bank < ExtraRamBank ? "in ROM"
+                        : bank == IoBank    ? "in the hardware page"
+                                            : "not mapped";
     return Text({"$", Hex(address, 6), " is ", where, ": only RAM ($1EE000-$1F7FFF) can be patched"});
 }
 
@@ -149,7 +152,8 @@ std::optional<TCheat> CheatParse(std::string_view code, std::string& error) {
     }
     if (!ParseByte(parts[1], "value", value, error)) return std::nullopt;
     if (compared && !ParseByte(parts[2], "compare value", compare, error)) return std::nullopt;
-    return TCheat{address, static_cast<uint8_t>(value), compared ? static_cast<int16_t>(compare) : int16_t{-1}};
+    return TCheat{address, static_cast<uint8_t>(value),
+                  compared ? static_cast<int16_t>(compare) : int16_t{-1}};
 }
 
 std::string CheatCode(const TCheat& cheat) {
@@ -232,12 +236,14 @@ std::string CheatFileText(const std::vector<TCheatEntry>& entries) {
     std::string text = "# Cheats: on or off, ADDRESS:VALUE[:COMPARE] in hexadecimal, then the name.\n";
     for (const TCheatEntry& entry : entries) {
         std::string name = OneLine(entry.name);
-        text += Text({entry.enabled ? "on " : "off ", CheatCode(entry.cheat), name.empty() ? "" : " ", name, "\n"});
+        text += Text(
+            {entry.enabled ? "on " : "off ", CheatCode(entry.cheat), name.empty() ? "" : " ", name, "\n"});
     }
     return text;
 }
 
-bool CheatFileWrite(const std::string& fileName, const std::vector<TCheatEntry>& entries, std::string& error) {
+bool CheatFileWrite(const std::string& fileName, const std::vector<TCheatEntry>& entries,
+                    std::string& error) {
     const std::string text = CheatFileText(entries);
     std::string reason;
     if (WriteFileReplacing(fileName, text.data(), static_cast<int32_t>(text.size()), reason)) return true;

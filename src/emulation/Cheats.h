@@ -16,9 +16,9 @@
 namespace tessel {
 
 struct TCheat {
-    uint32_t address;   // physical, in the RAM banks $F7-$FB
-    uint8_t value;      // written
-    int16_t compare;    // -1: always; otherwise only while the byte holds this
+    uint32_t address; // physical, in the RAM banks $F7-$FB
+    uint8_t value;    // written
+    int16_t compare;  // -1: always; otherwise only while the byte holds this
 };
 
 // `ADDR:VAL[:CMP]` in hexadecimal. Only RAM may be patched: an address in ROM, the hardware

@@ -185,6 +185,7 @@ bool RomRefused(const std::string& fileName, const std::string& why) {
 bool LoadRom(const std::string& fileName, const std::vector<uint8_t>* image) {
     if (!Initialised) return false;
     if (RomLoaded) PceUnloadRom();
+    PceSetCheats({}); // they were the last game's
     try {
         if (image) {
             CheckRomSize(fileName, image->size());
