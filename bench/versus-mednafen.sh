@@ -17,7 +17,7 @@ seconds() { # COMMAND...: wall seconds
 for round in $(seq "$rounds"); do
     for rom in blox punchpong; do
         reference=$(seconds "$shared/tools/mednafen-frames.sh" pce_fast "$frames" "$shared/roms/$rom.pce")
-        tessel=$(seconds "$root/build/tools/headless/tessel-headless" "$shared/roms/$rom.pce" --frames "$frames" --unthrottled)
+        tessel=$(seconds "$root/build/src/hosts/headless/tessel-headless" "$shared/roms/$rom.pce" --frames "$frames" --unthrottled)
         awk -v r="$rom" -v m="$reference" -v t="$tessel" \
             'BEGIN { printf "%-10s mednafen pce_fast %6.2f s   tessel %6.2f s   ratio %.2f\n", r, m, t, t / m }'
     done
