@@ -2,7 +2,7 @@
 // widened and scaled, nearest neighbour, at a whole factor, with scanlines off, at 25% and at 50%.
 //
 //     bench_paint --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
-#include "ui/DisplayWidget.h"
+#include "hosts/qt/DisplayWidget.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
 // One row of the picture scaled for the window: nearest neighbour, each output pixel from the
 // source pixel under its centre; and a scanline's row, darkened.
 #pragma once
-#include "ui/Settings.h"
+#include "hosts/qt/Settings.h"
 
 #include <array>
 #include <cstdint>
