@@ -4,8 +4,8 @@
 //
 //     bench_pacing ROM [SECONDS]
 #include "emulation/PCE.h"
+#include "hosts/headless/MemorySurface.h"
 #include "platform/Platform.h"
-#include "platform/headless/MemorySurface.h"
 #include "video/IO_Palette.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The mixer's cost: one second of emulated time with all six channels sounding, rendered at
 // 44100 x 16 x 2 (the fastest of the twelve formats), as a share of one core.
-#include "platform/Mixer.h"
+#include "sound/Mixer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 // interleaves them. rewind_60s/ reports the bytes the buffer holds after 60 s of each program.
 #include "emulation/PCE.h"
 #include "emulation/Rewind.h"
-#include "platform/headless/HeadlessHost.h"
+#include "hosts/headless/HeadlessHost.h"
 
 #include <benchmark/benchmark.h>
 

@@ -50,6 +50,6 @@ measure() { # NAME COMMAND...: the command is killed afterwards (the SDL signal 
 }
 
 for round in 1 2; do
-    measure tessel "$root/build/src/ui/tessel" "$rom"
+    measure tessel "$root/build/src/hosts/qt/tessel" "$rom"
     measure "mednafen pce_fast" /usr/games/mednafen -force_module pce_fast -sound 1 -video.driver sdl "$rom"
 done

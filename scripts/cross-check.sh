@@ -3,8 +3,8 @@
 # wine, and fails unless both print the same cycle count and frame hash, write the same WAV and
 # save-state bytes, and go on alike from that state: cross-check.sh NATIVE_BUILD CROSS_BUILD ROM...
 set -euo pipefail
-native=$1/tools/headless/tessel-headless
-cross=$2/tools/headless/tessel-headless.exe
+native=$1/src/hosts/headless/tessel-headless
+cross=$2/src/hosts/headless/tessel-headless.exe
 shift 2
 # The prefix lives in the cross build folder; one wine server for the whole run keeps each
 # start cheap (the first start of a new prefix takes seconds).

@@ -4,7 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" "$root/build"
-if [ -x "$root/build/src/ui/tessel" ]; then
-  exec "$root/build/src/ui/tessel" "${@:-$root/build/roms/demo.pce}"
+if [ -x "$root/build/src/hosts/qt/tessel" ]; then
+  exec "$root/build/src/hosts/qt/tessel" "${@:-$root/build/roms/demo.pce}"
 fi
-exec "$root/build/tools/headless/tessel-headless" "${@:-$root/build/roms/demo.pce}" --frames 600 --unthrottled
+exec "$root/build/src/hosts/headless/tessel-headless" "${@:-$root/build/roms/demo.pce}" --frames 600 --unthrottled

@@ -37,9 +37,12 @@ bool PceLoadState(const std::string& fileName);
 // A state in memory (the file's bytes), checked whole before any of it is taken; paused only.
 bool PceLoadStateBytes(std::span<const uint8_t> state);
 // Called on the running thread at the first slice boundary after each frame ends (the rewind
-// buffer's capture); null for none. Set only while paused.
+// buffer's capture, the debugger's viewers), in the order added; at most FrameObserversMax at
+// once (false when full). Added and removed only while paused.
 using FrameObserver = void (*)(void* context);
-void PceObserveFrames(FrameObserver observer, void* context);
+constexpr int FrameObserversMax = 4;
+bool PceAddFrameObserver(FrameObserver observer, void* context);
+void PceRemoveFrameObserver(FrameObserver observer, void* context);
 // Why the last PceSaveState or PceLoadState returned false, as one line.
 std::string PceStateError();
 bool PceIsInitialised();

@@ -2,8 +2,8 @@
 // memory surface, a recording sound device, nothing held on the pads.
 #pragma once
 #include "emulation/PCE.h"
-#include "platform/Mixer.h"
-#include "platform/headless/HeadlessHost.h"
+#include "hosts/headless/HeadlessHost.h"
+#include "sound/Mixer.h"
 
 #include <cstdint>
 #include <cstdio>

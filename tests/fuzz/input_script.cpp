@@ -1,6 +1,6 @@
 // The input script's parser over any text, and the pad states it then plays: a script that is
 // taken holds only known states, the same from every source of a player.
-#include "platform/headless/ScriptedInput.h"
+#include "hosts/headless/ScriptedInput.h"
 
 #include <cstdint>
 #include <cstdio>

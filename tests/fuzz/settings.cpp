@@ -1,6 +1,6 @@
 // The stored settings' values over any text, one "name=value" a line: whatever they say, the
 // settings read from them are written back as values that read back to the same settings.
-#include "ui/Settings.h"
+#include "hosts/qt/Settings.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,11 +3,11 @@
 // back. Whatever the block accepts must keep every index inside its storage.
 #include "cpu/CPU.h"
 #include "emulation/Machine.h"
+#include "hosts/headless/VirtualClock.h"
 #include "io/IO.h"
-#include "platform/Mixer.h"
 #include "platform/Platform.h"
-#include "platform/headless/VirtualClock.h"
 #include "sound/IO_Sound.h"
+#include "sound/Mixer.h"
 #include "sound/SoundOutput.h"
 
 #include <cstdint>

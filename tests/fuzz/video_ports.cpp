@@ -1,10 +1,10 @@
 // Random sequences of colour encoder and video controller port accesses, lines and frames, and
 // video state blocks patched from the current one and loaded back.
 #include "emulation/Machine.h"
+#include "hosts/headless/MemorySurface.h"
+#include "hosts/headless/VirtualClock.h"
 #include "io/IO.h"
 #include "platform/Platform.h"
-#include "platform/headless/MemorySurface.h"
-#include "platform/headless/VirtualClock.h"
 #include "video/Background.h"
 #include "video/IO_Palette.h"
 #include "video/IO_Video.h"

@@ -1,7 +1,7 @@
 #include "support/Machine.h"
 
-#include "Screenshot.h"
 #include "emulation/PCE.h"
+#include "hosts/headless/Screenshot.h"
 
 #include <cstdlib>
 #include <filesystem>

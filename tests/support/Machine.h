@@ -1,8 +1,8 @@
 // A whole machine on the headless platform, for tests: virtual clock, memory surface, no sound
 // unless one is given, scripted input. Only one exists at a time (the machine is global).
 #pragma once
+#include "hosts/headless/HeadlessHost.h"
 #include "platform/Platform.h"
-#include "platform/headless/HeadlessHost.h"
 
 #include <gtest/gtest.h>
 

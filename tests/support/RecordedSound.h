@@ -1,6 +1,6 @@
 // The mixer with its output kept in memory, for tests that measure what a program played.
 #pragma once
-#include "platform/Mixer.h"
+#include "sound/Mixer.h"
 
 #include <cstdint>
 #include <vector>

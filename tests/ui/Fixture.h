@@ -2,8 +2,8 @@
 // creates them, and a watcher that answers message boxes and file dialogs.
 #pragma once
 #include "emulation/PCE.h"
-#include "ui/Config.h"
-#include "ui/Main.h"
+#include "hosts/qt/Config.h"
+#include "hosts/qt/Main.h"
 
 #include <QApplication>
 #include <QFile>

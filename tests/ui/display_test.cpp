@@ -1,7 +1,7 @@
 // The picture: which part of a frame is shown where for each view, and how the widget paints it
 // (nearest neighbour, in device pixels; the test also runs at a fractional scale factor).
-#include "ui/DisplayWidget.h"
-#include "ui/RowScaler.h"
+#include "hosts/qt/DisplayWidget.h"
+#include "hosts/qt/RowScaler.h"
 
 #include <QApplication>
 #include <QImage>

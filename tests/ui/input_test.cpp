@@ -1,6 +1,6 @@
 // Each player's keys and pad, pad buttons as the pad's buttons, and turbo.
-#include "ui/Input.h"
-#include "ui/InputDialog.h"
+#include "hosts/qt/Input.h"
+#include "hosts/qt/InputDialog.h"
 
 #include <QComboBox>
 #include <QTabWidget>

@@ -1,6 +1,6 @@
 // Game pads through SDL: axes, hot-plugging (SDL's virtual pads stand in for real ones) and the
 // mapping file.
-#include "platform/sdl/SdlJoystick.h"
+#include "hosts/sdl/SdlJoystick.h"
 
 #include <QTemporaryDir>
 #include <QTest>

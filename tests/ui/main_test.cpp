@@ -3,9 +3,9 @@
 
 #include "cpu/CPU.h"
 #include "emulation/PCE.h"
+#include "hosts/qt/InputDialog.h"
+#include "hosts/qt/SettingsStore.h"
 #include "io/IO_Joystick.h"
-#include "ui/InputDialog.h"
-#include "ui/SettingsStore.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -3,12 +3,12 @@
 
 #include "cpu/CPU.h"
 #include "emulation/PCE.h"
+#include "hosts/qt/PlaySpeed.h"
+#include "hosts/qt/Recording.h"
+#include "hosts/qt/SettingsStore.h"
+#include "hosts/qt/SlotMenus.h"
 #include "io/IO_Joystick.h"
 #include "support/ArchiveWriter.h"
-#include "ui/PlaySpeed.h"
-#include "ui/Recording.h"
-#include "ui/SettingsStore.h"
-#include "ui/SlotMenus.h"
 #include "video/IO_Video.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 // the configuration dialog that edits them.
 #include "Fixture.h"
 
+#include "hosts/qt/SettingsStore.h"
 #include "io/IO_Joystick.h"
-#include "ui/SettingsStore.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -3,9 +3,9 @@
 #include "emulation/FramePresenter.h"
 #include "cpu/CPU.h"
 #include "emulation/Machine.h"
+#include "hosts/headless/MemorySurface.h"
 #include "io/IO.h"
 #include "platform/Platform.h"
-#include "platform/headless/MemorySurface.h"
 #include "video/IO_Video.h"
 
 #include <gtest/gtest.h>

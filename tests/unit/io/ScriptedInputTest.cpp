@@ -1,5 +1,5 @@
 // The headless runner's input script.
-#include "platform/headless/ScriptedInput.h"
+#include "hosts/headless/ScriptedInput.h"
 #include "support/Machine.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // SDL's audio output: it pulls the mixer through SDL's own thread when a driver opens, and
 // leaves the machine silent, not broken, when none does.
-#include "platform/sdl/SdlSound.h"
+#include "hosts/sdl/SdlSound.h"
 #include "../sound/SoundAnalysis.h"
 #include "sound/SoundOutput.h"
 #include "support/Machine.h"

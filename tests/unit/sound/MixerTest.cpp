@@ -1,9 +1,9 @@
 // The mixer on its own, fed changes as the register unit sends them: the same bytes however
 // emulated time is cut into renderings, changes heard at their cycle, every output format, the
 // noise generator's sequence, and the WAV recording device built on it.
-#include "platform/Mixer.h"
+#include "sound/Mixer.h"
 #include "SoundAnalysis.h"
-#include "platform/headless/WavSound.h"
+#include "hosts/headless/WavSound.h"
 #include "support/Machine.h"
 #include "support/RecordedSound.h"
 

@@ -1,0 +1,160 @@
+#include "hosts/qt/debug/DebugMenu.h"
+
+#include "cpu/CPU.h"
+#include "debug/Debugger.h"
+#include "emulation/PCE.h"
+#include "hosts/qt/debug/DebuggerWindow.h"
+#include "hosts/qt/debug/MemoryWindow.h"
+#include "hosts/qt/debug/SoundWindow.h"
+#include "hosts/qt/debug/VideoWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStandardPaths>
+
+namespace tessel {
+
+TDebugMenu::TDebugMenu(QMainWindow& window, TMachineControl control)
+    : QObject(&window), window_(window), control_(std::move(control)), stopsSeen_(DebugLastStop().count) {
+    menu_ = window.menuBar()->addMenu("&Debug");
+    auto item = [&](const QString& caption, const QKeySequence& key, auto open) {
+        QAction* action = menu_->addAction(caption);
+        action->setShortcut(key);
+        window.addAction(action); // the shortcut works while full screen hides the menu bar
+        connect(action, &QAction::triggered, this, open);
+    };
+    item("&Debugger", QKeySequence(Qt::CTRL | Qt::Key_D), [this] {
+        FollowRom();
+        TDebuggerWindow* w = debugger();
+        if (PceIsRomLoaded() && !PceIsPaused()) Pause();
+        w->ShowState(PceIsRomLoaded() ? "Paused" : "No ROM loaded");
+        w->show();
+        w->raise();
+        w->activateWindow();
+    });
+    item("&Memory", QKeySequence(Qt::CTRL | Qt::Key_M), [this] {
+        memory()->Refresh();
+        memory()->show();
+        memory()->raise();
+    });
+    menu_->addSeparator();
+    item("&Tiles", QKeySequence(), [this] { video()->Show(VideoView::Tiles); });
+    item("Sprite &Patterns", QKeySequence(), [this] { video()->Show(VideoView::SpritePatterns); });
+    item("Background M&ap", QKeySequence(), [this] { video()->Show(VideoView::Map); });
+    item("&Sprites", QKeySequence(), [this] { video()->Show(VideoView::Sprites); });
+    item("Pa&lette", QKeySequence(), [this] { video()->Show(VideoView::Palette); });
+    item("Video &Registers", QKeySequence(), [this] { video()->Show(VideoView::Registers); });
+    item("S&ound", QKeySequence(), [this] {
+        sound()->show();
+        sound()->raise();
+    });
+}
+
+TDebugMenu::~TDebugMenu() {
+    DebugSetSymbols(nullptr);
+}
+
+TDebuggerWindow* TDebugMenu::debugger() {
+    if (!debugger_) debugger_ = std::make_unique<TDebuggerWindow>(*this);
+    return debugger_.get();
+}
+
+TMemoryWindow* TDebugMenu::memory() {
+    if (!memory_) memory_ = std::make_unique<TMemoryWindow>(*this);
+    return memory_.get();
+}
+
+TVideoWindow* TDebugMenu::video() {
+    if (!video_) video_ = std::make_unique<TVideoWindow>(*this);
+    return video_.get();
+}
+
+TSoundWindow* TDebugMenu::sound() {
+    if (!sound_) sound_ = std::make_unique<TSoundWindow>(*this);
+    return sound_.get();
+}
+
+void TDebugMenu::ViewerShown(bool shown) {
+    viewersShown_ += shown ? 1 : -1;
+    if (viewersShown_ == (shown ? 1 : 0))
+        WithPaused([this, shown] { shown ? snapshots_.Start() : snapshots_.Stop(); });
+}
+
+void TDebugMenu::Pause() {
+    if (PceIsRomLoaded() && !PceIsPaused()) control_.pause();
+}
+
+void TDebugMenu::Resume() {
+    if (PceIsRomLoaded() && PceIsPaused()) control_.resume();
+}
+
+void TDebugMenu::WithPaused(const std::function<void()>& fn) {
+    bool running = PceIsRomLoaded() && !PceIsPaused();
+    if (running) control_.pause();
+    fn();
+    if (running) control_.resume();
+}
+
+QString TDebugMenu::BreakpointFile() const {
+    QString name = QFileInfo(QString::fromStdString(PceRomFileName())).fileName();
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/breakpoints/" + name;
+}
+
+void TDebugMenu::SaveBreakpoints() {
+    if (!PceIsRomLoaded()) return;
+    QString file = BreakpointFile();
+    QDir().mkpath(QFileInfo(file).path());
+    if (DebugBreakpoints().empty())
+        QFile::remove(file);
+    else if (!DebugSaveBreakpoints(QFile::encodeName(file).toStdString()))
+        control_.message("Could not save the breakpoints");
+}
+
+void TDebugMenu::FollowRom() {
+    if (!PceIsRomLoaded() || PceRomFileName() == rom_) return;
+    rom_ = PceRomFileName();
+    WithPaused([this] {
+        std::string error;
+        std::string symbolFile = SymbolFileBeside(rom_);
+        if (!symbolFile.empty() && !symbols_.Load(symbolFile, error))
+            control_.message(QString::fromStdString(error));
+        if (symbolFile.empty()) symbols_.Clear();
+        DebugSetSymbols(&symbols_);
+        DebugClearBreakpoints();
+        std::string breakpoints = QFile::encodeName(BreakpointFile()).toStdString();
+        if (QFile::exists(BreakpointFile()) && !DebugLoadBreakpoints(breakpoints, error))
+            control_.message(QString::fromStdString(error));
+    });
+}
+
+bool TDebugMenu::OnStopped() {
+    FollowRom();
+    const TDebugStop& stop = DebugLastStop();
+    bool debuggerStop = stop.count != stopsSeen_;
+    stopsSeen_ = stop.count;
+    QString status;
+    if (!debuggerStop) {
+        status = QString::asprintf("CPU Broken at %04X (opcode %02X)",
+                                   static_cast<uint16_t>(CpuGetRegisters().pc - 1), LastBadOpcode & 0xFF);
+    } else if (stop.reason == StopReason::Step) {
+        status = "Stepped";
+    } else {
+        const auto& all = DebugBreakpoints();
+        status = "Breakpoint";
+        if (stop.breakpoint >= 0 && static_cast<size_t>(stop.breakpoint) < all.size())
+            status +=
+                ": " + QString::fromStdString(BreakpointText(all[static_cast<size_t>(stop.breakpoint)]));
+    }
+    TDebuggerWindow* w = debugger();
+    w->ShowState(status);
+    if (!debuggerStop) w->SelectAddress(static_cast<uint16_t>(CpuGetRegisters().pc - 1));
+    w->show();
+    w->raise();
+    return debuggerStop;
+}
+
+} // namespace tessel

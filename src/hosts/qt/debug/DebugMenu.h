@@ -1,0 +1,79 @@
+// The Debug menu of the main window and the windows it opens: the debugger (Ctrl+D), the
+// breakpoints, memory, video and sound viewers. It keeps each ROM's breakpoints in the per-user
+// data folder and the ROM's symbol file, and opens the debugger when the machine stops.
+#pragma once
+#include "debug/Snapshot.h"
+#include "debug/Symbols.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QMainWindow;
+class QMenu;
+class QWidget;
+
+namespace tessel {
+
+class TDebuggerWindow;
+class TMemoryWindow;
+class TVideoWindow;
+class TSoundWindow;
+
+// What the debug windows need of the main window: pausing and resuming as its own Paused item
+// does, and a place for messages.
+struct TMachineControl {
+    std::function<void()> pause, resume;
+    std::function<void(const QString&)> message;
+};
+
+class TDebugMenu final : public QObject {
+  public:
+    TDebugMenu(QMainWindow& window, TMachineControl control);
+    ~TDebugMenu() override;
+
+    // The machine stopped (a breakpoint, a step, or a broken processor): the debugger opens at
+    // the instruction. True when the debugger stopped it, false for a broken processor.
+    bool OnStopped();
+
+    QMenu* menu() const { return menu_; }
+    TDebuggerWindow* debugger();
+    TMemoryWindow* memory();
+    TVideoWindow* video();
+    TSoundWindow* sound();
+    const TSymbolTable& symbols() const { return symbols_; }
+    // What the viewers show: the machine as it stands while paused, else its newest frame,
+    // copied on the machine's thread once a frame while a viewer is open.
+    const TMachineSnapshot& Snapshot() { return snapshots_.Latest(); }
+    void SetSnapshotRomBank(int bank) { snapshots_.SetRomBank(bank); }
+    // A viewer was shown or hidden.
+    void ViewerShown(bool shown);
+
+    // Runs fn with the machine paused, and lets it run again afterwards if it was running.
+    void WithPaused(const std::function<void()>& fn);
+    void Pause();
+    void Resume();
+    // Saves the breakpoints of the loaded ROM (after every change).
+    void SaveBreakpoints();
+    // Takes the symbols and breakpoints of the ROM now loaded, once per ROM.
+    void FollowRom();
+
+  private:
+    QString BreakpointFile() const;
+
+    QMainWindow& window_;
+    TMachineControl control_;
+    QMenu* menu_ = nullptr;
+    std::unique_ptr<TDebuggerWindow> debugger_;
+    std::unique_ptr<TMemoryWindow> memory_;
+    std::unique_ptr<TVideoWindow> video_;
+    std::unique_ptr<TSoundWindow> sound_;
+    TSymbolTable symbols_;
+    TSnapshotFeed snapshots_;
+    int viewersShown_ = 0;
+    std::string rom_; // the ROM whose symbols and breakpoints are taken
+    uint32_t stopsSeen_ = 0;
+};
+
+} // namespace tessel
