@@ -41,6 +41,7 @@ std::unique_ptr<TEvent> RunEvent;
 std::unique_ptr<TEvent> AckEvent;
 std::unique_ptr<uint8_t[]> RomImage;
 uint32_t RomBanks = 0;
+uint32_t RomHeaderBytes = 0;
 std::string RomFileName;
 std::string StateError;
 std::string RomError;
@@ -122,6 +123,7 @@ void TakeRomImage(const uint8_t* image, uint64_t size) {
         if (RomReversed) CardReverseBits({to, BankSize});
     }
     RomBanks = banks;
+    RomHeaderBytes = static_cast<uint32_t>(size % BankSize);
 }
 
 // A frame boundary is one after the frame count changes: a hook set afresh counts from now.
@@ -332,6 +334,10 @@ void PceSetRegion(Region region) {
 
 Region PceRegion() {
     return JoypadIsTg16() ? Region::Tg16 : Region::Pce;
+}
+
+uint32_t PceRomHeaderBytes() {
+    return RomHeaderBytes;
 }
 
 namespace {
