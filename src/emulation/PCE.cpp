@@ -37,12 +37,17 @@ std::unique_ptr<TEvent> RunEvent;
 std::unique_ptr<TEvent> AckEvent;
 std::unique_ptr<uint8_t[]> RomImage;
 uint32_t RomBanks = 0;
+uint32_t RomHeaderBytes = 0;
 std::string RomFileName;
 std::string StateError;
 std::string RomError;
-FrameObserver Observer = nullptr;
-void* ObserverContext = nullptr;
-int32_t ObservedFrame = 0; // the video's frame count when the observer last ran
+struct TFrameObserver {
+    FrameObserver observer;
+    void* context;
+};
+TFrameObserver Observers[FrameObserversMax];
+int ObserverCount = 0;
+int32_t ObservedFrame = 0; // the video's frame count when the observers last ran
 int32_t LineCountdown = 0;
 int32_t TimerCountdown = 0;
 int32_t LatchCountdown = 0; // cycles to a line's scroll latch; 0 when the line asked for none
@@ -106,6 +111,7 @@ void TakeRomImage(const uint8_t* image, uint64_t size) {
         std::memcpy(RomImage.get() + static_cast<size_t>(i) * BankStride,
                     bank + static_cast<size_t>(i) * BankSize, BankSize);
     RomBanks = banks;
+    RomHeaderBytes = static_cast<uint32_t>(size % BankSize);
 }
 
 // The run loop's line and timer clocks run in step with the cycle counter from its reset on, so
@@ -289,12 +295,17 @@ uint32_t PceRomBankCount() {
     return RomBanks;
 }
 
+uint32_t PceRomHeaderBytes() {
+    return RomHeaderBytes;
+}
+
 namespace {
 // Out of the run loop's way: only a set observer costs more than one test per slice.
 [[gnu::noinline, gnu::cold]] void ObserveFrame() {
     if (Vdc.FrameCounter == ObservedFrame) return;
     ObservedFrame = Vdc.FrameCounter;
-    Observer(ObserverContext);
+    for (int i = 0; i < ObserverCount; ++i)
+        Observers[i].observer(Observers[i].context);
 }
 } // namespace
 
@@ -327,7 +338,7 @@ int32_t PceRunCycles(int32_t budget) {
             MachineTimerTick();
             TimerCountdown += CyclesPerTimerTick;
         }
-        if (Observer) [[unlikely]]
+        if (ObserverCount) [[unlikely]]
             ObserveFrame();
     }
     if (!broke) return done;
@@ -391,10 +402,19 @@ bool PceLoadStateBytes(std::span<const uint8_t> state) {
     return true;
 }
 
-void PceObserveFrames(FrameObserver observer, void* context) {
-    ObservedFrame = Vdc.FrameCounter;
-    ObserverContext = context;
-    Observer = observer;
+bool PceAddFrameObserver(FrameObserver observer, void* context) {
+    if (ObserverCount == FrameObserversMax) return false;
+    if (ObserverCount == 0) ObservedFrame = Vdc.FrameCounter;
+    Observers[ObserverCount++] = {observer, context};
+    return true;
+}
+
+void PceRemoveFrameObserver(FrameObserver observer, void* context) {
+    TFrameObserver* end = Observers + ObserverCount;
+    TFrameObserver* kept = std::remove_if(Observers, end, [&](const TFrameObserver& o) {
+        return o.observer == observer && o.context == context;
+    });
+    ObserverCount = static_cast<int>(kept - Observers);
 }
 
 bool PceLoadState(const std::string& fileName) {

@@ -40,9 +40,12 @@ bool PceLoadState(const std::string& fileName);
 // A state in memory (the file's bytes), checked whole before any of it is taken; paused only.
 bool PceLoadStateBytes(std::span<const uint8_t> state);
 // Called on the running thread at the first slice boundary after each frame ends (the rewind
-// buffer's capture); null for none. Set only while paused.
+// buffer's capture, the debugger's viewers), in the order added; at most FrameObserversMax at
+// once (false when full). Added and removed only while paused.
 using FrameObserver = void (*)(void* context);
-void PceObserveFrames(FrameObserver observer, void* context);
+constexpr int FrameObserversMax = 4;
+bool PceAddFrameObserver(FrameObserver observer, void* context);
+void PceRemoveFrameObserver(FrameObserver observer, void* context);
 // Why the last PceSaveState or PceLoadState returned false, as one line.
 std::string PceStateError();
 bool PceIsInitialised();
@@ -50,6 +53,8 @@ bool PceIsRomLoaded();
 bool PceIsPaused();
 std::string PceRomFileName();
 uint32_t PceRomBankCount();
+// The bytes in front of the loaded image's first bank (its size modulo 8192).
+uint32_t PceRomHeaderBytes();
 
 // The run loop (worker thread): cycles run, or -1 when the processor broke.
 int32_t PceRunCycles(int32_t budget);

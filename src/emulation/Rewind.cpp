@@ -143,8 +143,9 @@ void TRewindBuffer::Clear() {
 }
 
 void RewindCapture(TRewindBuffer* buffer) {
+    PceRemoveFrameObserver(CaptureFrame, nullptr);
     Capturing = buffer;
-    PceObserveFrames(buffer ? CaptureFrame : nullptr, nullptr);
+    if (buffer) PceAddFrameObserver(CaptureFrame, nullptr);
 }
 
 bool RewindStep(TRewindBuffer& buffer) {

@@ -120,9 +120,13 @@ void PaletteReset() {
     Palette.Address = 0;
 }
 
-int32_t PaletteDotClock() {
+int32_t DotClockOf(uint8_t control) {
     constexpr int32_t Clocks[4] = {DotClock5Mhz, DotClock7Mhz, DotClock10Mhz, DotClock10Mhz};
-    return Clocks[Palette.Control & PaletteControlDotClock];
+    return Clocks[control & PaletteControlDotClock];
+}
+
+int32_t PaletteDotClock() {
+    return DotClockOf(Palette.Control);
 }
 
 void PaletteInstall() {

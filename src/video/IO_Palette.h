@@ -40,7 +40,9 @@ void BuildColourTable(uint32_t redMask, uint32_t greenMask, uint32_t blueMask);
 // ports do it, for a debugger's palette viewer and memory editor.
 uint16_t PaletteEntry(int entry);
 void PaletteSetEntry(int entry, uint16_t colour);
-// The pixel clock chosen by control register bits 0-1, in pixels per second.
+// The pixel clock chosen by control register bits 0-1, in pixels per second: of the encoder
+// now, or of a control byte.
 int32_t PaletteDotClock();
+int32_t DotClockOf(uint8_t control);
 
 } // namespace tessel

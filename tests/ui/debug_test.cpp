@@ -187,6 +187,8 @@ class DebugTest : public QObject {
         QVERIFY(QTest::qWaitFor([] { return WorkRam[0x1FFF] == 0 && WorkRam[0x2FF] == (0xFF ^ 0x5A); }));
         TMemoryWindow& memory = *Menu().memory();
         memory.ShowRegion(MemoryRegion::WorkRam);
+        memory.show(); // its snapshot follows the running machine from here
+        QVERIFY(QTest::qWaitFor([&] { return memory.ByteAt(0x2FF) == (0xFF ^ 0x5A); }));
         QCOMPARE(memory.ByteAt(0x200), 0x5A);
         QCOMPARE(memory.Search("5B 58"), 0x201); // bytes 1 and 2 of the pattern
         QCOMPARE(memory.SelectedOffset(), 0x201);
@@ -209,12 +211,12 @@ class DebugTest : public QObject {
         // (row 8) in sprite palettes 0 and 1.
         QImage tiles(16, 16, QImage::Format_RGB32), patterns(128, 32, QImage::Format_RGB32);
         for (int palette = 0; palette < 2; ++palette) {
-            QImage sheet = TVideoWindow::TilesImage(palette);
+            QImage sheet = TVideoWindow::TilesImage(Menu().Snapshot(), palette);
             QCOMPARE(sheet.size(), QSize(256, 512));
             for (int y = 0; y < 8; ++y)
                 for (int x = 0; x < 16; ++x)
                     tiles.setPixel(x, palette * 8 + y, sheet.pixel(x, 64 + y));
-            QImage sprites = TVideoWindow::SpritePatternsImage(palette);
+            QImage sprites = TVideoWindow::SpritePatternsImage(Menu().Snapshot(), palette);
             QCOMPARE(sprites.size(), QSize(512, 256));
             for (int y = 0; y < 16; ++y)
                 for (int x = 0; x < 128; ++x)
@@ -240,12 +242,15 @@ class DebugTest : public QObject {
         Menu().Pause();
         TSoundWindow& sound = *Menu().sound();
         sound.show();
-        QString text = sound.ChannelText(0);
+        const SoundState& shown = Menu().Snapshot().sound;
+        QString text = TSoundWindow::ChannelText(shown, 0);
         QVERIFY2(text.contains("channel 0  on ") && text.contains("period  254") &&
                      text.contains("440.4 Hz") && text.contains("balance L15 R15"),
                  qPrintable(text));
-        QVERIFY2(sound.ChannelText(2).contains("channel 2  off"), qPrintable(sound.ChannelText(2)));
-        QVERIFY2(sound.LfoText().startsWith("main balance L15 R15"), qPrintable(sound.LfoText()));
+        QVERIFY2(TSoundWindow::ChannelText(shown, 2).contains("channel 2  off"),
+                 qPrintable(TSoundWindow::ChannelText(shown, 2)));
+        QVERIFY2(TSoundWindow::LfoText(shown).startsWith("main balance L15 R15"),
+                 qPrintable(TSoundWindow::LfoText(shown)));
     }
 };
 

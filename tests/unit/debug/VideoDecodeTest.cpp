@@ -1,6 +1,7 @@
 // The viewers' decoding of the sprite table, sprite pictures, the map and colours, on VRAM and
 // sprite entries set up by hand.
 #include "debug/VideoDecode.h"
+#include "debug/Snapshot.h"
 #include "emulation/Machine.h"
 #include "io/IO.h"
 #include "video/IO_Palette.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 namespace tessel::test {
 namespace {
@@ -22,6 +24,12 @@ class VideoDecodeTest : public ::testing::Test {
             PaletteSetEntry(n, static_cast<uint16_t>(n)); // entry n holds colour n
     }
     void TearDown() override { IoShutdown(); }
+    // The machine as the viewers see it.
+    const TMachineSnapshot& Snapshot() {
+        SnapshotTake(*snapshot_, 0);
+        return *snapshot_;
+    }
+    std::unique_ptr<TMachineSnapshot> snapshot_ = std::make_unique<TMachineSnapshot>();
 };
 
 TEST_F(VideoDecodeTest, SpriteEntriesAreDecodedAsTheRendererReadsThem) {
@@ -42,7 +50,7 @@ TEST_F(VideoDecodeTest, SpriteEntriesAreDecodedAsTheRendererReadsThem) {
     };
     for (const auto& c : cases) {
         std::memcpy(Vdc.SpriteTable[9], c.words, sizeof c.words);
-        TSpriteInfo s = SpriteInfo(9);
+        TSpriteInfo s = SpriteInfo(Snapshot(), 9);
         const TSpriteInfo& e = c.expected;
         SCOPED_TRACE(testing::Message() << std::hex << c.words[2] << " " << c.words[3]);
         EXPECT_EQ(s.x, e.x);
@@ -77,14 +85,14 @@ TEST_F(VideoDecodeTest, SpritePicturesPutEachCellAndFlipTheWholeSprite) {
     for (const auto& c : cases) {
         sprite.flipX = c.flipX;
         sprite.flipY = c.flipY;
-        std::vector<uint32_t> pixels = SpritePixels(sprite);
+        std::vector<uint32_t> pixels = SpritePixels(Snapshot(), sprite);
         ASSERT_EQ(pixels.size(), 32u * 32u);
         for (int cell = 0; cell < 4; ++cell)
             EXPECT_EQ(pixels[static_cast<size_t>(c.pixel[cell])], colourOf(cell + 1)) << cell;
         // Everything else is transparent: the backdrop, entry 0.
         int marked = 0;
         for (uint32_t p : pixels)
-            marked += p != PaletteRgb(0);
+            marked += p != PaletteRgb(*snapshot_, 0);
         EXPECT_EQ(marked, 4);
     }
 }
@@ -93,18 +101,19 @@ TEST_F(VideoDecodeTest, MapShowsEachEntrysTileInItsPaletteAndTheWindowFollowsThe
     // Tile 5: every pixel colour 3 (planes 0 and 1). Map entry (row 1, column 2): tile 5, palette 7.
     for (int row = 0; row < 8; ++row)
         Vram[5 * 16 + row] = 0xFFFF;
-    int columns = MapColumns();
+    int columns = MapColumns(Snapshot());
     ASSERT_GT(columns, 2);
     Vram[1 * columns + 2] = static_cast<uint16_t>(7 << 12 | 5);
-    std::vector<uint32_t> map = MapPixels();
-    ASSERT_EQ(map.size(), static_cast<size_t>(columns * 8 * MapRows() * 8));
+    const TMachineSnapshot& m = Snapshot();
+    std::vector<uint32_t> map = MapPixels(m);
+    ASSERT_EQ(map.size(), static_cast<size_t>(columns * 8 * MapRows(m) * 8));
     auto at = [&](int x, int y) { return map[static_cast<size_t>(y * columns * 8 + x)]; };
-    EXPECT_EQ(at(2 * 8, 1 * 8), PaletteRgb(7 * 16 + 3));
-    EXPECT_EQ(at(2 * 8 + 7, 1 * 8 + 7), PaletteRgb(7 * 16 + 3));
-    EXPECT_EQ(at(2 * 8 - 1, 1 * 8), PaletteRgb(0)); // tile 0 is all colour 0
+    EXPECT_EQ(at(2 * 8, 1 * 8), PaletteRgb(m, 7 * 16 + 3));
+    EXPECT_EQ(at(2 * 8 + 7, 1 * 8 + 7), PaletteRgb(m, 7 * 16 + 3));
+    EXPECT_EQ(at(2 * 8 - 1, 1 * 8), PaletteRgb(m, 0)); // tile 0 is all colour 0
     Vdc.Registers[BXR] = 0x1234;
     Vdc.Registers[BYR] = 0x0156;
-    TWindow window = VisibleWindow();
+    TWindow window = VisibleWindow(Snapshot());
     EXPECT_EQ(window.left, 0x234);
     EXPECT_EQ(window.top, 0x156);
 }
@@ -116,7 +125,7 @@ TEST_F(VideoDecodeTest, ColoursSpreadEachThreeBitLevelOverTheWholeRange) {
     EXPECT_EQ(ColourRgb(0x038), 0xFFFF0000u); // red
     EXPECT_EQ(ColourRgb(0x1C0), 0xFF00FF00u); // green
     EXPECT_EQ(ColourRgb(0x0C0), 0xFF006D00u); // green level 3: 3 * 255 / 7
-    EXPECT_EQ(PaletteRgb(0x1C0), ColourRgb(0x1C0));
+    EXPECT_EQ(PaletteRgb(Snapshot(), 0x1C0), ColourRgb(0x1C0));
 }
 
 } // namespace

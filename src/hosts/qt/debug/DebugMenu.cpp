@@ -69,13 +69,19 @@ TMemoryWindow* TDebugMenu::memory() {
 }
 
 TVideoWindow* TDebugMenu::video() {
-    if (!video_) video_ = std::make_unique<TVideoWindow>();
+    if (!video_) video_ = std::make_unique<TVideoWindow>(*this);
     return video_.get();
 }
 
 TSoundWindow* TDebugMenu::sound() {
-    if (!sound_) sound_ = std::make_unique<TSoundWindow>();
+    if (!sound_) sound_ = std::make_unique<TSoundWindow>(*this);
     return sound_.get();
+}
+
+void TDebugMenu::ViewerShown(bool shown) {
+    viewersShown_ += shown ? 1 : -1;
+    if (viewersShown_ == (shown ? 1 : 0))
+        WithPaused([this, shown] { shown ? snapshots_.Start() : snapshots_.Stop(); });
 }
 
 void TDebugMenu::Pause() {

@@ -2,6 +2,7 @@
 // breakpoints, memory, video and sound viewers. It keeps each ROM's breakpoints in the per-user
 // data folder and the ROM's symbol file, and opens the debugger when the machine stops.
 #pragma once
+#include "debug/Snapshot.h"
 #include "debug/Symbols.h"
 
 #include <QObject>
@@ -42,6 +43,12 @@ class TDebugMenu final : public QObject {
     TVideoWindow* video();
     TSoundWindow* sound();
     const TSymbolTable& symbols() const { return symbols_; }
+    // What the viewers show: the machine as it stands while paused, else its newest frame,
+    // copied on the machine's thread once a frame while a viewer is open.
+    const TMachineSnapshot& Snapshot() { return snapshots_.Latest(); }
+    void SetSnapshotRomBank(int bank) { snapshots_.SetRomBank(bank); }
+    // A viewer was shown or hidden.
+    void ViewerShown(bool shown);
 
     // Runs fn with the machine paused, and lets it run again afterwards if it was running.
     void WithPaused(const std::function<void()>& fn);
@@ -63,6 +70,8 @@ class TDebugMenu final : public QObject {
     std::unique_ptr<TVideoWindow> video_;
     std::unique_ptr<TSoundWindow> sound_;
     TSymbolTable symbols_;
+    TSnapshotFeed snapshots_;
+    int viewersShown_ = 0;
     std::string rom_; // the ROM whose symbols and breakpoints are taken
     uint32_t stopsSeen_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "hosts/qt/debug/MemoryWindow.h"
 
 #include "cpu/CPU.h"
+#include "debug/Snapshot.h"
 #include "emulation/PCE.h"
 #include "hosts/qt/debug/DebugMenu.h"
 #include "video/IO_Palette.h"
@@ -24,7 +25,7 @@ TMemoryWindow::TMemoryWindow(TDebugMenu& menu) : QWidget(nullptr, Qt::Window), m
     region_ = new QComboBox(this);
     region_->addItems({"Work RAM", "ROM bank", "VRAM", "Palette", "Sprite table"});
     bank_ = new QSpinBox(this);
-    bank_->setRange(0, 246);
+    bank_->setRange(0, SnapshotRomBankLast);
     bank_->setPrefix("bank ");
     goTo_ = new QLineEdit(this);
     goTo_->setPlaceholderText("go to offset (hex)");
@@ -70,14 +71,14 @@ int TMemoryWindow::Size() const {
 }
 
 // Word regions are shown as their bytes, low byte first.
-uint8_t TMemoryWindow::Read(int offset) const {
+uint8_t TMemoryWindow::Read(const TMachineSnapshot& m, int offset) const {
     auto low = [offset](uint16_t word) { return static_cast<uint8_t>(offset & 1 ? word >> 8 : word); };
     switch (shown_) {
-    case MemoryRegion::WorkRam: return WorkRam[offset];
-    case MemoryRegion::RomBank: return BankTable[bank_->value()].storage[offset];
-    case MemoryRegion::Vram: return low(Vram[offset >> 1]);
-    case MemoryRegion::Palette: return low(PaletteEntry(offset >> 1));
-    case MemoryRegion::SpriteTable: return low(Vdc.SpriteTable[offset >> 3][(offset >> 1) & 3]);
+    case MemoryRegion::WorkRam: return m.workRam[offset];
+    case MemoryRegion::RomBank: return m.rom[offset];
+    case MemoryRegion::Vram: return low(m.vram[offset >> 1]);
+    case MemoryRegion::Palette: return low(m.palette.Entries[offset >> 1]);
+    case MemoryRegion::SpriteTable: return low(m.vdc.SpriteTable[offset >> 3][(offset >> 1) & 3]);
     }
     return 0;
 }
@@ -110,7 +111,19 @@ void TMemoryWindow::ShowRegion(MemoryRegion region, int bank) {
     bank_->setValue(bank);
     bank_->setEnabled(region == MemoryRegion::RomBank);
     filling_ = false;
+    menu_.SetSnapshotRomBank(bank);
     Refresh();
+}
+
+void TMemoryWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    menu_.ViewerShown(true);
+    Refresh();
+}
+
+void TMemoryWindow::hideEvent(QHideEvent* event) {
+    menu_.ViewerShown(false);
+    QWidget::hideEvent(event);
 }
 
 void TMemoryWindow::Refresh() {
@@ -122,9 +135,10 @@ void TMemoryWindow::Refresh() {
         labels << QString::asprintf("%04X", row * 16);
     table_->setVerticalHeaderLabels(labels);
     bool loaded = PceIsRomLoaded();
+    const TMachineSnapshot& m = menu_.Snapshot();
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < 16; ++column) {
-            QString text = loaded ? QString::asprintf("%02X", Read(row * 16 + column)) : "--";
+            QString text = loaded ? QString::asprintf("%02X", Read(m, row * 16 + column)) : "--";
             if (QTableWidgetItem* item = table_->item(row, column))
                 item->setText(text);
             else
@@ -135,12 +149,15 @@ void TMemoryWindow::Refresh() {
 
 int TMemoryWindow::ByteAt(int offset) const {
     if (offset < 0 || offset >= Size() || !PceIsRomLoaded()) return -1;
-    return Read(offset);
+    return Read(menu_.Snapshot(), offset);
 }
 
 bool TMemoryWindow::Edit(int offset, uint8_t value) {
     if (offset < 0 || offset >= Size() || !PceIsRomLoaded()) return false;
-    menu_.WithPaused([&] { Write(offset, value); });
+    menu_.WithPaused([&] {
+        Write(offset, value);
+        menu_.Snapshot(); // taken again, edit included
+    });
     return true;
 }
 
@@ -175,11 +192,12 @@ int TMemoryWindow::Search(const QString& hex) {
     }
     if (bytes.isEmpty() || !PceIsRomLoaded()) return -1;
     int size = Size(), from = SelectedOffset() + 1;
+    const TMachineSnapshot& m = menu_.Snapshot();
     for (int n = 0; n < size; ++n) {
         int at = (from + n) % size;
         bool match = true;
         for (int i = 0; i < bytes.size() && match; ++i)
-            match = at + i < size && Read(at + i) == bytes[i];
+            match = at + i < size && Read(m, at + i) == bytes[i];
         if (match) {
             GoTo(at);
             return at;

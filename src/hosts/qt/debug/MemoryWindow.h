@@ -1,6 +1,6 @@
 // The memory viewer and editor: work RAM, a ROM bank, VRAM, the palette and the sprite table as
-// rows of 16 hex bytes; go to an offset, search for bytes, and edit a byte in place (the edit
-// reaches the running machine at once).
+// rows of 16 hex bytes, read from the viewers' snapshot; go to an offset, search for bytes, and
+// edit a byte in place (the edit reaches the running machine at once).
 #pragma once
 #include <QWidget>
 #include <cstdint>
@@ -14,6 +14,7 @@ class QTableWidgetItem;
 namespace tessel {
 
 class TDebugMenu;
+struct TMachineSnapshot;
 
 enum class MemoryRegion { WorkRam, RomBank, Vram, Palette, SpriteTable };
 
@@ -33,9 +34,13 @@ class TMemoryWindow final : public QWidget {
     int SelectedOffset() const;
     QTableWidget* table() const { return table_; }
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
   private:
     int Size() const;
-    uint8_t Read(int offset) const;
+    uint8_t Read(const TMachineSnapshot& m, int offset) const;
     void Write(int offset, uint8_t value);
     void CellEdited(QTableWidgetItem* item);
 

@@ -1,5 +1,7 @@
 #include "hosts/qt/debug/SoundWindow.h"
 
+#include "debug/Snapshot.h"
+#include "hosts/qt/debug/DebugMenu.h"
 #include "sound/IO_Sound.h"
 
 #include <QFontDatabase>
@@ -17,13 +19,13 @@ namespace {
 // The generator's clock: a channel of period p plays 3579545 / (32 p) Hz.
 constexpr double SoundClock = 3579545.0;
 
-QImage Waveform(int channel) {
+QImage Waveform(const SoundState& sound, int channel) {
     constexpr int Width = 32 * 4, Height = 64;
     QImage image(Width, Height, QImage::Format_RGB32);
     image.fill(QColor(16, 16, 32));
     QPainter painter(&image);
     for (int i = 0; i < WaveSamples; ++i) {
-        int level = Sound.Waveform[channel][i] >> 3; // 0-31
+        int level = sound.Waveform[channel][i] >> 3; // 0-31
         int top = Height - 2 - level * 2;
         painter.fillRect(i * 4, top, 3, Height - top, QColor(80, 200, 120));
     }
@@ -32,7 +34,7 @@ QImage Waveform(int channel) {
 
 } // namespace
 
-TSoundWindow::TSoundWindow() : QWidget(nullptr, Qt::Window) {
+TSoundWindow::TSoundWindow(TDebugMenu& menu) : QWidget(nullptr, Qt::Window), menu_(menu) {
     setWindowTitle("Sound");
     auto* layout = new QGridLayout(this);
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -51,8 +53,8 @@ TSoundWindow::TSoundWindow() : QWidget(nullptr, Qt::Window) {
     connect(timer_, &QTimer::timeout, this, &TSoundWindow::Refresh);
 }
 
-QString TSoundWindow::ChannelText(int channel) const {
-    const SoundChannel& c = Sound.Channels[channel];
+QString TSoundWindow::ChannelText(const SoundState& sound, int channel) {
+    const SoundChannel& c = sound.Channels[channel];
     uint32_t period = ChannelPeriod(c);
     QString frequency =
         period ? QString::asprintf("%.1f Hz", SoundClock / (32.0 * period)) : QString("silent");
@@ -66,31 +68,34 @@ QString TSoundWindow::ChannelText(int channel) const {
            " " + frequency + noise;
 }
 
-QString TSoundWindow::LfoText() const {
+QString TSoundWindow::LfoText(const SoundState& sound) {
     return QString::asprintf("main balance L%2d R%2d   LFO frequency %3d  control %02X (%s)",
-                             Sound.MainBalance >> 4, Sound.MainBalance & 15, Sound.LfoFrequency,
-                             Sound.LfoControl,
-                             Sound.LfoControl & 0x80  ? "reset"
-                             : (Sound.LfoControl & 3) ? "on"
+                             sound.MainBalance >> 4, sound.MainBalance & 15, sound.LfoFrequency,
+                             sound.LfoControl,
+                             sound.LfoControl & 0x80  ? "reset"
+                             : (sound.LfoControl & 3) ? "on"
                                                       : "off");
 }
 
 void TSoundWindow::Refresh() {
+    const SoundState& sound = menu_.Snapshot().sound;
     for (int c = 0; c < SoundChannelCount; ++c) {
-        waves_[c]->setPixmap(QPixmap::fromImage(Waveform(c)));
-        texts_[c]->setText(ChannelText(c));
+        waves_[c]->setPixmap(QPixmap::fromImage(Waveform(sound, c)));
+        texts_[c]->setText(ChannelText(sound, c));
     }
-    lfo_->setText(LfoText());
+    lfo_->setText(LfoText(sound));
 }
 
 void TSoundWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    menu_.ViewerShown(true);
     Refresh();
     timer_->start();
 }
 
 void TSoundWindow::hideEvent(QHideEvent* event) {
     timer_->stop();
+    menu_.ViewerShown(false);
     QWidget::hideEvent(event);
 }
 

@@ -9,19 +9,23 @@ class QTimer;
 
 namespace tessel {
 
+class TDebugMenu;
+struct SoundState;
+
 class TSoundWindow final : public QWidget {
   public:
-    TSoundWindow();
+    explicit TSoundWindow(TDebugMenu& menu);
     void Refresh();
-    // One channel's line of text as shown.
-    QString ChannelText(int channel) const;
-    QString LfoText() const;
+    // One channel's line of text, and the LFO's, as shown for a snapshot's sound registers.
+    static QString ChannelText(const SoundState& sound, int channel);
+    static QString LfoText(const SoundState& sound);
 
   protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
   private:
+    TDebugMenu& menu_;
     std::array<QLabel*, 6> waves_{}, texts_{};
     QLabel* lfo_ = nullptr;
     QTimer* timer_ = nullptr;

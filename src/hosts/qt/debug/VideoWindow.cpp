@@ -1,7 +1,9 @@
 #include "hosts/qt/debug/VideoWindow.h"
 
+#include "debug/Snapshot.h"
 #include "debug/VideoDecode.h"
 #include "emulation/PCE.h"
+#include "hosts/qt/debug/DebugMenu.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -49,24 +51,24 @@ QScrollArea* Scrolled(QWidget* widget) {
 
 } // namespace
 
-QImage TVideoWindow::TilesImage(int palette) {
-    return Sheet(TileCount, 32, 8, [palette](int n, uint32_t* out) { TilePixels(n, palette, out); });
+QImage TVideoWindow::TilesImage(const TMachineSnapshot& m, int palette) {
+    return Sheet(TileCount, 32, 8, [&](int n, uint32_t* out) { TilePixels(m, n, palette, out); });
 }
 
-QImage TVideoWindow::SpritePatternsImage(int palette) {
+QImage TVideoWindow::SpritePatternsImage(const TMachineSnapshot& m, int palette) {
     return Sheet(SpritePatternCount, 32, 16,
-                 [palette](int n, uint32_t* out) { SpritePatternPixels(n, palette, out); });
+                 [&](int n, uint32_t* out) { SpritePatternPixels(m, n, palette, out); });
 }
 
-QImage TVideoWindow::MapImage() {
-    int width = MapColumns() * 8, height = MapRows() * 8;
-    std::vector<uint32_t> pixels = MapPixels();
+QImage TVideoWindow::MapImage(const TMachineSnapshot& m) {
+    int width = MapColumns(m) * 8, height = MapRows(m) * 8;
+    std::vector<uint32_t> pixels = MapPixels(m);
     QImage image = Blank(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, pixels[static_cast<size_t>(y * width + x)]);
     // The display window, wrapping round the map as the background does.
-    TWindow window = VisibleWindow();
+    TWindow window = VisibleWindow(m);
     QPainter painter(&image);
     painter.setPen(QColor(255, 255, 0));
     int left = window.left % width, top = window.top % height;
@@ -77,13 +79,13 @@ QImage TVideoWindow::MapImage() {
     return image;
 }
 
-QImage TVideoWindow::PaletteImage() {
+QImage TVideoWindow::PaletteImage(const TMachineSnapshot& m) {
     constexpr int Swatch = 12;
     return Sheet(PaletteEntries, 16, Swatch,
-                 [](int n, uint32_t* out) { std::fill(out, out + Swatch * Swatch, PaletteRgb(n)); });
+                 [&](int n, uint32_t* out) { std::fill(out, out + Swatch * Swatch, PaletteRgb(m, n)); });
 }
 
-TVideoWindow::TVideoWindow() : QWidget(nullptr, Qt::Window) {
+TVideoWindow::TVideoWindow(TDebugMenu& menu) : QWidget(nullptr, Qt::Window), menu_(menu) {
     setWindowTitle("Video");
     tabs_ = new QTabWidget(this);
     tiles_ = new QLabel;
@@ -126,12 +128,14 @@ TVideoWindow::TVideoWindow() : QWidget(nullptr, Qt::Window) {
 
 void TVideoWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    menu_.ViewerShown(true);
     Refresh();
     timer_->start();
 }
 
 void TVideoWindow::hideEvent(QHideEvent* event) {
     timer_->stop();
+    menu_.ViewerShown(false);
     QWidget::hideEvent(event);
 }
 
@@ -147,48 +151,53 @@ void TVideoWindow::Place(QLabel* label, const QImage& image, int scale) {
     label->resize(label->pixmap().size());
 }
 
+void TVideoWindow::FillSprites(const TMachineSnapshot& m) {
+    for (int i = 0; i < SpriteCount; ++i) {
+        TSpriteInfo s = SpriteInfo(m, i);
+        std::vector<uint32_t> pixels = SpritePixels(m, s);
+        QImage picture = Blank(s.width, s.height);
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x)
+                picture.setPixel(x, y, pixels[static_cast<size_t>(y * s.width + x)]);
+        auto set = [&](int column, const QString& text) {
+            auto* item = new QTableWidgetItem(text);
+            sprites_->setItem(i, column, item);
+            return item;
+        };
+        set(0, QString::number(i))
+            ->setIcon(QIcon(QPixmap::fromImage(picture.scaled(s.width * 2, s.height * 2))));
+        set(1, QString::number(s.x));
+        set(2, QString::number(s.y));
+        set(3, QString("%1x%2").arg(s.width).arg(s.height));
+        set(4, QString::number(s.pattern));
+        set(5, QString::number(s.palette));
+        set(6, s.front ? "front" : "behind");
+        set(7, s.flipX ? "yes" : "no");
+        set(8, s.flipY ? "yes" : "no");
+    }
+}
+
+void TVideoWindow::FillRegisters(const TMachineSnapshot& m) {
+    auto rows = VideoRegisterRows(m);
+    registers_->setRowCount(static_cast<int>(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        registers_->setItem(static_cast<int>(i), 0,
+                            new QTableWidgetItem(QString::fromStdString(rows[i].first)));
+        registers_->setItem(static_cast<int>(i), 1,
+                            new QTableWidgetItem(QString::fromStdString(rows[i].second)));
+    }
+}
+
 void TVideoWindow::Refresh() {
     if (!PceIsRomLoaded()) return;
+    const TMachineSnapshot& m = menu_.Snapshot();
     switch (static_cast<VideoView>(tabs_->currentIndex())) {
-    case VideoView::Tiles: Place(tiles_, TilesImage(palette_->value()), 2); break;
-    case VideoView::SpritePatterns: Place(patterns_, SpritePatternsImage(palette_->value()), 2); break;
-    case VideoView::Map: Place(map_, MapImage(), 2); break;
-    case VideoView::Palette: Place(colours_, PaletteImage(), 2); break;
-    case VideoView::Sprites:
-        for (int i = 0; i < SpriteCount; ++i) {
-            TSpriteInfo s = SpriteInfo(i);
-            std::vector<uint32_t> pixels = SpritePixels(s);
-            QImage picture = Blank(s.width, s.height);
-            for (int y = 0; y < s.height; ++y)
-                for (int x = 0; x < s.width; ++x)
-                    picture.setPixel(x, y, pixels[static_cast<size_t>(y * s.width + x)]);
-            auto set = [&](int column, const QString& text) {
-                auto* item = new QTableWidgetItem(text);
-                sprites_->setItem(i, column, item);
-                return item;
-            };
-            set(0, QString::number(i))
-                ->setIcon(QIcon(QPixmap::fromImage(picture.scaled(s.width * 2, s.height * 2))));
-            set(1, QString::number(s.x));
-            set(2, QString::number(s.y));
-            set(3, QString("%1x%2").arg(s.width).arg(s.height));
-            set(4, QString::number(s.pattern));
-            set(5, QString::number(s.palette));
-            set(6, s.front ? "front" : "behind");
-            set(7, s.flipX ? "yes" : "no");
-            set(8, s.flipY ? "yes" : "no");
-        }
-        break;
-    case VideoView::Registers: {
-        auto rows = VideoRegisterRows();
-        registers_->setRowCount(static_cast<int>(rows.size()));
-        for (size_t i = 0; i < rows.size(); ++i) {
-            registers_->setItem(static_cast<int>(i), 0,
-                                new QTableWidgetItem(QString::fromStdString(rows[i].first)));
-            registers_->setItem(static_cast<int>(i), 1,
-                                new QTableWidgetItem(QString::fromStdString(rows[i].second)));
-        }
-    } break;
+    case VideoView::Tiles: Place(tiles_, TilesImage(m, palette_->value()), 2); break;
+    case VideoView::SpritePatterns: Place(patterns_, SpritePatternsImage(m, palette_->value()), 2); break;
+    case VideoView::Map: Place(map_, MapImage(m), 2); break;
+    case VideoView::Palette: Place(colours_, PaletteImage(m), 2); break;
+    case VideoView::Sprites: FillSprites(m); break;
+    case VideoView::Registers: FillRegisters(m); break;
     }
 }
 

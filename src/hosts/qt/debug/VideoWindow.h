@@ -14,19 +14,22 @@ class QTimer;
 
 namespace tessel {
 
+class TDebugMenu;
+struct TMachineSnapshot;
+
 enum class VideoView { Tiles, SpritePatterns, Map, Sprites, Palette, Registers };
 
 class TVideoWindow final : public QWidget {
   public:
-    TVideoWindow();
+    explicit TVideoWindow(TDebugMenu& menu);
 
     void Show(VideoView view);
     void Refresh();
-    // The pictures as last drawn, one pixel per console pixel.
-    static QImage TilesImage(int palette);
-    static QImage SpritePatternsImage(int palette);
-    static QImage MapImage();
-    static QImage PaletteImage();
+    // A snapshot's pictures, one pixel per console pixel.
+    static QImage TilesImage(const TMachineSnapshot& m, int palette);
+    static QImage SpritePatternsImage(const TMachineSnapshot& m, int palette);
+    static QImage MapImage(const TMachineSnapshot& m);
+    static QImage PaletteImage(const TMachineSnapshot& m);
     QTableWidget* sprites() const { return sprites_; }
     QTableWidget* registers() const { return registers_; }
     QSpinBox* palette() const { return palette_; }
@@ -37,6 +40,10 @@ class TVideoWindow final : public QWidget {
 
   private:
     void Place(QLabel* label, const QImage& image, int scale);
+    void FillSprites(const TMachineSnapshot& m);
+    void FillRegisters(const TMachineSnapshot& m);
+
+    TDebugMenu& menu_;
 
     QTabWidget* tabs_ = nullptr;
     QSpinBox* palette_ = nullptr;
