@@ -9,6 +9,7 @@
 #include "hosts/libretro/LibretroHost.h"
 #include "hosts/libretro/LibretroMemory.h"
 #include "hosts/libretro/LibretroOptions.h"
+#include "io/Clock.h"
 #include "video/IO_Palette.h"
 
 #include <cstdio>
@@ -113,8 +114,7 @@ void DeclareInput() {
 // Cycles from now to where the frame in progress ends: frames end at whole multiples of a frame's
 // cycles from power-on, so a run of N frames ends where the headless runner's N frames end.
 int64_t CyclesToFrameEnd() {
-    auto reached = static_cast<uint32_t>(CycleCounter);
-    return CyclesPerFrame - static_cast<int64_t>(reached % CyclesPerFrame);
+    return CyclesPerFrame - ClockNow() % CyclesPerFrame;
 }
 
 void ShowFrame() {
