@@ -31,6 +31,9 @@ void PceUnloadRom();
 void PcePause();
 void PceResume();
 void PceReset();
+// A reset of the loaded, paused (or broken) machine that leaves it paused: for the hosts that run
+// it on their own thread with PceRunHere.
+void PceResetHere();
 // A refused state file changes nothing: the game goes on as it was.
 bool PceSaveState(const std::string& fileName);
 bool PceLoadState(const std::string& fileName);
@@ -50,6 +53,8 @@ bool PceIsRomLoaded();
 bool PceIsPaused();
 std::string PceRomFileName();
 uint32_t PceRomBankCount();
+// The bytes in front of the loaded image's first bank (its size modulo 8192).
+uint32_t PceRomHeaderBytes();
 
 // The run loop (worker thread): cycles run, or -1 when the processor broke.
 int32_t PceRunCycles(int32_t budget);
