@@ -88,6 +88,9 @@ TCpuRegisters CpuGetRegisters();
 // Sets the registers; the program counter is resolved through the current paging.
 void CpuSetRegisters(const TCpuRegisters& registers);
 uint8_t CpuGetMpr(int page);
+// The image bank (counted from the image's first bank, behind its header) that bank number
+// `bank` shows now, or -1 for the RAM, I/O and unmapped banks.
+int CpuImageBank(uint8_t bank);
 // 0 normal, 1-5 a block transfer (TIA, TAI, TII, TIN, TDD) suspended between runs.
 uint32_t CpuRunState();
 // One byte of the logical address space through the ordinary read path (I/O handlers are called).

@@ -37,6 +37,7 @@ std::unique_ptr<TEvent> RunEvent;
 std::unique_ptr<TEvent> AckEvent;
 std::unique_ptr<uint8_t[]> RomImage;
 uint32_t RomBanks = 0;
+uint32_t RomHeaderBytes = 0;
 std::string RomFileName;
 std::string StateError;
 std::string RomError;
@@ -110,6 +111,7 @@ void TakeRomImage(const uint8_t* image, uint64_t size) {
         std::memcpy(RomImage.get() + static_cast<size_t>(i) * BankStride,
                     bank + static_cast<size_t>(i) * BankSize, BankSize);
     RomBanks = banks;
+    RomHeaderBytes = static_cast<uint32_t>(size % BankSize);
 }
 
 // The run loop's line and timer clocks run in step with the cycle counter from its reset on, so
@@ -286,6 +288,10 @@ std::string PceRomFileName() {
 }
 uint32_t PceRomBankCount() {
     return RomBanks;
+}
+
+uint32_t PceRomHeaderBytes() {
+    return RomHeaderBytes;
 }
 
 namespace {

@@ -50,6 +50,8 @@ bool PceIsRomLoaded();
 bool PceIsPaused();
 std::string PceRomFileName();
 uint32_t PceRomBankCount();
+// The bytes in front of the loaded image's first bank (its size modulo 8192).
+uint32_t PceRomHeaderBytes();
 
 // The run loop (worker thread): cycles run, or -1 when the processor broke.
 int32_t PceRunCycles(int32_t budget);

@@ -45,6 +45,11 @@ class MainTest : public QObject {
             if (item->text() == caption) return item;
         qFatal("no View item %s", qPrintable(caption));
     }
+    QAction* ScanlinesItem(const QString& caption) {
+        for (QAction* item : ViewItem("Sca&nlines")->menu()->actions())
+            if (item->text() == caption) return item;
+        qFatal("no Scanlines item %s", qPrintable(caption));
+    }
     // Key events go to the display, which has the focus, and travel on to the window.
     QWidget* Keys() { return Window().DXDraw; }
     // Shortcuts fire only in the active window, which a closed message box hands back late.
@@ -461,8 +466,10 @@ class MainTest : public QObject {
         ViewItem("&Fit to Window")->trigger();
         ViewItem("S&quare Pixels")->trigger();
         ViewItem("&Crop Overscan")->trigger();
+        ScanlinesItem("&50%")->trigger();
         const ViewOptions& view = Window().DXDraw->View();
         QVERIFY(view.scaling == Scaling::Fit && view.shape == Shape::Square && view.cropOverscan);
+        QVERIFY(view.scanlines == Scanlines::Half);
         Window().resize(700, 500);
         Window().move(30, 40);
         QRect placed = Window().geometry();
@@ -474,12 +481,16 @@ class MainTest : public QObject {
         QVERIFY(ViewItem("S&quare Pixels")->isChecked() && !ViewItem("As on a &Television")->isChecked());
         QVERIFY(ViewItem("&Crop Overscan")->isChecked());
         QVERIFY(Window().DXDraw->View().cropOverscan);
+        QVERIFY(ScanlinesItem("&50%")->isChecked() && !ScanlinesItem("&Off")->isChecked());
+        QVERIFY(Window().DXDraw->View().scanlines == Scanlines::Half);
         QCOMPARE(Window().geometry(), placed);
         ViewItem("&Whole Factors")->trigger();
         ViewItem("As on a &Television")->trigger();
         ViewItem("&Crop Overscan")->trigger();
+        ScanlinesItem("&Off")->trigger();
         const ViewOptions& again = Window().DXDraw->View();
         QVERIFY(again.scaling == Scaling::Whole && again.shape == Shape::Television && !again.cropOverscan);
+        QVERIFY(again.scanlines == Scanlines::Off && !ScanlinesItem("&50%")->isChecked());
     }
 
     void theWindowLeavesFullScreenWhereItWas() {

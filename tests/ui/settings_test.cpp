@@ -137,6 +137,7 @@ class SettingsTest : public QObject {
         QTest::newRow("scaling") << QByteArray("[General]\nScaling=huge\n");
         QTest::newRow("shape") << QByteArray("[General]\nShape=round\n");
         QTest::newRow("overscan") << QByteArray("[General]\nOverscan=1\n");
+        QTest::newRow("scanlines 30%") << QByteArray("[General]\nScanlines=30%\n");
         QTest::newRow("fast-forward 5x") << QByteArray("[General]\nFastForward=5x\n");
         QTest::newRow("rewind memory 0") << QByteArray("[General]\nRewindMegabytes=0\n");
         QTest::newRow("rewind memory past the cap") << QByteArray("[General]\nRewindMegabytes=4096\n");
@@ -213,6 +214,7 @@ class SettingsTest : public QObject {
         settings.scaling = Scaling::Fit;
         settings.shape = Shape::Square;
         settings.cropOverscan = true;
+        settings.scanlines = Scanlines::Quarter;
         settings.stopOnUndefined = true;
         settings.fastForward = 2;
         settings.fastForwardMuted = true;
@@ -243,6 +245,7 @@ class SettingsTest : public QObject {
                                  "Scaling",
                                  "Shape",
                                  "Overscan",
+                                 "Scanlines",
                                  "StopOnUndefinedOpcode",
                                  "FastForward",
                                  "FastForwardSound",

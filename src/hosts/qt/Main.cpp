@@ -117,12 +117,14 @@ void TForm1::PlaceWindow() {
 }
 
 void TForm1::ApplyView() {
-    DXDraw->SetView({settings.scaling, settings.shape, settings.cropOverscan});
+    DXDraw->SetView({settings.scaling, settings.shape, settings.cropOverscan, settings.scanlines});
     wholeItem_->setChecked(settings.scaling == Scaling::Whole);
     fitItem_->setChecked(settings.scaling == Scaling::Fit);
     televisionItem_->setChecked(settings.shape == Shape::Television);
     squareItem_->setChecked(settings.shape == Shape::Square);
     cropItem_->setChecked(settings.cropOverscan);
+    for (int level = 0; level < 3; ++level)
+        scanlineItems_[level]->setChecked(settings.scanlines == static_cast<Scanlines>(level));
     FollowPictureFormat();
 }
 
@@ -234,8 +236,8 @@ void TForm1::BuildMenus() {
     for (int factor = 1; factor <= 6; ++factor)
         sizes->addAction(QString("&%1x").arg(factor), this, [this, factor] { SetWindowFactor(factor); });
     View1->addSeparator();
-    auto choice = [this](const QString& caption, auto apply) {
-        QAction* item = View1->addAction(caption);
+    auto choice = [this](const QString& caption, auto apply, QMenu* menu = nullptr) {
+        QAction* item = (menu ? menu : View1)->addAction(caption);
         item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, apply] {
             apply(settings);
@@ -250,6 +252,12 @@ void TForm1::BuildMenus() {
     squareItem_ = choice("S&quare Pixels", [](Settings& s) { s.shape = Shape::Square; });
     View1->addSeparator();
     cropItem_ = choice("&Crop Overscan", [](Settings& s) { s.cropOverscan = !s.cropOverscan; });
+    QMenu* scanlines = View1->addMenu("Sca&nlines");
+    const char* const scanlineCaptions[] = {"&Off", "&25%", "&50%"};
+    for (int level = 0; level < 3; ++level)
+        scanlineItems_[level] = choice(
+            scanlineCaptions[level], [level](Settings& s) { s.scanlines = static_cast<Scanlines>(level); },
+            scanlines);
     View1->addSeparator();
     View1->addAction("F&ull Screen\tAlt+Enter", this, &TForm1::ToggleFullScreen); // the key is the window's
 
@@ -260,7 +268,7 @@ void TForm1::BuildMenus() {
     help->addAction("&Controls", this, &TForm1::ShowControls);
     help->addAction("&About Tessel", this, &TForm1::ShowAbout);
 
-    for (QMenu* menu : {PCE1, ROM1, View1, sizes, Debug1->menu(), help}) {
+    for (QMenu* menu : {PCE1, ROM1, View1, sizes, scanlines, Debug1->menu(), help}) {
         connect(menu, &QMenu::aboutToHide, this,
                 [this] { QTimer::singleShot(0, this, &TForm1::KeysBackAfterMenu); });
         menu->installEventFilter(this);

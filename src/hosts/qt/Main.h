@@ -148,9 +148,10 @@ class TForm1 final : public QMainWindow {
     std::array<QAction*, RecentCount> recentRomItems_{}, recentDirItems_{};
     QAction *wholeItem_ = nullptr, *fitItem_ = nullptr, *televisionItem_ = nullptr, *squareItem_ = nullptr,
             *cropItem_ = nullptr;
-    QRect placement_;      // the window's geometry before full screen
-    int windowFactor_ = 0; // the View menu's last window size, 0 before any
-    QSize factorSize_;     // the picture's size it gave
+    std::array<QAction*, 3> scanlineItems_{}; // off, 25%, 50%
+    QRect placement_;                         // the window's geometry before full screen
+    int windowFactor_ = 0;                    // the View menu's last window size, 0 before any
+    QSize factorSize_;                        // the picture's size it gave
     QString startRom_;
     bool altAlone_ = false; // Alt is held and no other key was pressed since
     bool Activated = false;

@@ -45,6 +45,9 @@ constexpr int KeypadFlag = 0x20000000;
 enum class Turbo : uint8_t { Off, Slow, Fast };
 enum class Scaling : uint8_t { Whole, Fit }; // whole factors only, or as large as fits
 enum class Shape : uint8_t { Television, Square };
+// The last output row of each console line darkened by a quarter or a half, at whole factors of 2
+// or more.
+enum class Scanlines : uint8_t { Off, Quarter, Half };
 
 struct PlayerSettings {
     uint8_t source = 0;                                   // 0 keyboard, 1 game pad, 2 both
@@ -67,6 +70,7 @@ struct Settings {
     Scaling scaling = Scaling::Whole;
     Shape shape = Shape::Television;
     bool cropOverscan = false;
+    Scanlines scanlines = Scanlines::Off;
     bool stopOnUndefined = false;  // the processor stops at an undefined opcode
     uint8_t fastForward = 0;       // while Tab is held: 0 as fast as it goes, 1-3 two to four times
     bool fastForwardMuted = false; // its sound muted (otherwise sped up, at 2x-4x)
