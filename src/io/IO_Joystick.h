@@ -1,5 +1,5 @@
 // The joypad port at $1000, answering as a five-pad multi-tap, and the once-a-frame mapping of
-// the host's input states onto the pads of players 1 and 2.
+// the host's input states onto the pads of players 1 and 2 (and 3 to 5 where the host has them).
 #pragma once
 #include "io/StateBlock.h"
 
@@ -21,7 +21,7 @@ struct JoypadState {
     uint8_t PadFixedBits;        // ORed into every read
     uint8_t PadSelect;           // bit 0 of the last write: 1 directions, 0 buttons
     int32_t PadIndex;            // the pad the next read returns, 0-4
-    uint8_t PadStates[PadCount]; // pad 0 player 1, pad 1 player 2; the others never pressed
+    uint8_t PadStates[PadCount]; // pad 0 player 1, pad 1 player 2, ...; a host's missing players never press
 };
 #pragma pack(pop)
 static_assert(sizeof(JoypadState) == 11);
