@@ -85,6 +85,7 @@ void CopyVram() {
         std::memset(&SpriteDirty[d >> 6], 255, static_cast<size_t>(((d + m - 1) >> 6) - (d >> 6) + 1));
     }
     Vdc.Status |= StatusVramCopyEnd;
+    IoNote(IoNoteKind::VramDma, 0);
 }
 
 // Data port write handlers, one pair per register; the address port points the data write

@@ -175,6 +175,7 @@ bool BlankAndDma(int32_t line, bool irq) {
     if (line == Vdc.DisplayEndLine + 1) {
         if (Vdc.SpriteDmaPending || (Vdc.Registers[DCR] & DcrDmaEveryFrame)) {
             CopySpriteTable();
+            IoNote(IoNoteKind::SpriteDma, 0);
             Vdc.SpriteDmaPending = 1;
             Vdc.Status &= ~StatusSpriteDmaEnd;
         }
