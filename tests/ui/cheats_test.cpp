@@ -23,7 +23,7 @@ using namespace tessel;
 using namespace tessel::test;
 
 namespace {
-// ram_counter's frame counter: work RAM offset 3, one more at every frame from power-on.
+// ram_counter's frame counter: work RAM offset 3, one more at every frame, shown as the scroll.
 constexpr uint16_t CounterOffset = 3;
 
 QString Text(const QString& name) {
@@ -36,9 +36,12 @@ bool WriteText(const QString& name, const QByteArray& text) {
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }
 
-// One frame of the paused machine, run here.
+// The paused machine run here to the next frame's end, from wherever it stood: one vertical
+// blank each time.
 void RunFrame() {
-    PceRunHere(CyclesPerFrame);
+    const int32_t frame = Vdc.FrameCounter;
+    while (Vdc.FrameCounter == frame)
+        PceRunHere(CyclesPerLine);
 }
 
 std::vector<std::string> Codes(const std::vector<TCheat>& cheats) {
@@ -89,10 +92,13 @@ class CheatsTest : public QObject {
     // stays every other frame), it holds the frames counted (not `twice`); Make Cheat keeps it.
     void theRamSearchFindsACounterInThreeSteps() {
         LoadCounter();
+        QTest::qWait(100);                        // past the program's start
         Shortcut(Qt::Key_P, Qt::ControlModifier); // paused: one frame between the steps
         QVERIFY(PceIsPaused());
         Shortcut(Qt::Key_F, Qt::ControlModifier);
-        auto* search = Window().findChild<TRamSearchDialog*>();
+        TRamSearchDialog* search = nullptr;
+        for (QDialog* dialog : Window().findChildren<QDialog*>())
+            search = search ? search : dynamic_cast<TRamSearchDialog*>(dialog);
         QVERIFY(search && search->isVisible());
         QCOMPARE(search->count->text(), QString("no search yet"));
         QTest::mouseClick(search->newSearch, Qt::LeftButton);
@@ -103,7 +109,7 @@ class CheatsTest : public QObject {
         RunFrame();
         Narrow(*search, RamCompare::NotEqual);
         QCOMPARE(search->count->text(), QString("2 candidates"));
-        const int counted = Vdc.FrameCounter & 0xFF; // what the game would show
+        const int counted = Vdc.Registers[BXR] & 0xFF; // the count the game shows, as its scroll
         Narrow(*search, RamCompare::Equal, QString("$%1").arg(counted, 0, 16));
         QCOMPARE(search->count->text(), QString("1 candidates"));
         QCOMPARE(search->candidates->item(0, 0)->text(), QString("0003"));
@@ -116,9 +122,12 @@ class CheatsTest : public QObject {
         QCOMPARE(Codes(PceCheats()), std::vector<std::string>{code});
         QVERIFY2(Text(CheatFile()).contains(QString("on %1 RAM 0003\n").arg(code.c_str())),
                  qPrintable(Text(CheatFile())));
-        for (int frame = 0; frame < 3; ++frame) { // written at each frame's start, counted once after
+        RunFrame();
+        const int frozen = Vdc.Registers[BXR] & 0xFF;
+        for (int frame = 0; frame < 3; ++frame) { // the byte written at every frame's start
             RunFrame();
-            QCOMPARE(int(WorkRam[CounterOffset]), (counted + 1) & 0xFF);
+            QCOMPARE(int(WorkRam[CounterOffset]), counted);
+            QCOMPARE(Vdc.Registers[BXR] & 0xFF, frozen); // what the game shows stands still
         }
     }
 
@@ -160,6 +169,7 @@ class CheatsTest : public QObject {
         for (int line : {3, 5, 7})
             QVERIFY2(shown.contains(QString("ram_counter.pce.cht:%1:").arg(line)), qPrintable(shown));
         QVERIFY2(!shown.contains(".cht:2:") && !shown.contains(".cht:4:"), qPrintable(shown));
+        PcePause();
         RunFrame();
         QCOMPARE(int(WorkRam[0x10]), 0x34);
     }
@@ -172,7 +182,7 @@ class CheatsTest : public QObject {
         bool done = false;
         QTimer driver;
         driver.callOnTimeout([&] {
-            auto* dialog = qobject_cast<TCheatsDialog*>(QApplication::activeModalWidget());
+            auto* dialog = dynamic_cast<TCheatsDialog*>(QApplication::activeModalWidget());
             if (!dialog || done) return;
             done = true;
             QVERIFY(PceIsPaused()); // the game waits while the list is changed
@@ -233,15 +243,22 @@ class CheatsTest : public QObject {
         QCOMPARE(int(WorkRam[0x40]), 0x77);
     }
 
-    // The script names the cheats in effect when it was recorded.
-    void aRecordingNamesTheCheats() {
+    // The script names the cheats in effect when it was recorded, and playing it puts those in
+    // effect, in place of the game's, until it stops.
+    void aRecordingNamesTheCheatsItWasMadeWith() {
         LoadCounter();
+        TRecordingItems& recording = *Window().Recording1;
         Window().Cheats1->Add({WorkRamAddress(0x41), 0x05, 0x00}, "Once");
         const QString script = dir_.path() + "/cheats.txt";
-        QVERIFY(Window().Recording1->StartRecording(script));
+        QVERIFY(recording.StartRecording(script));
         QTest::qWait(50);
-        QVERIFY(Window().Recording1->StopRecording());
+        QVERIFY(recording.StopRecording());
         QVERIFY2(Text(script).contains("# cheat 1F0041:05:00\n"), qPrintable(Text(script)));
+        Window().Cheats1->Add({WorkRamAddress(0x42), 0x01, -1}, "Added since");
+        QVERIFY(recording.StartPlaying(script));
+        QCOMPARE(Codes(PceCheats()), std::vector<std::string>{"1F0041:05:00"});
+        recording.StopPlaying();
+        QCOMPARE(Codes(PceCheats()), (std::vector<std::string>{"1F0041:05:00", "1F0042:01"}));
     }
 };
 

@@ -34,12 +34,16 @@ void TCheatItems::FollowRom() {
     std::vector<std::string> problems;
     std::string error;
     if (!CheatFileRead(Local(file_), entries_, problems, error)) problems.push_back(error);
-    PceSetCheats(CheatsEnabled(entries_));
+    Apply();
     if (problems.empty()) return;
     QStringList lines;
     for (const std::string& problem : problems)
         lines << QString::fromLocal8Bit(problem.c_str());
     control_.report(QString("Cheats skipped: %1").arg(lines.join("; ")));
+}
+
+void TCheatItems::Apply() {
+    PceSetCheats(CheatsEnabled(entries_));
 }
 
 void TCheatItems::Add(const TCheat& cheat, const std::string& name) {
@@ -49,7 +53,7 @@ void TCheatItems::Add(const TCheat& cheat, const std::string& name) {
 
 // In effect at once, and kept: a list that cannot be written is still in effect, and said so.
 void TCheatItems::Changed() {
-    PceSetCheats(CheatsEnabled(entries_));
+    Apply();
     if (file_.isEmpty()) return;
     std::string error;
     if (!CheatFileWrite(Local(file_), entries_, error))

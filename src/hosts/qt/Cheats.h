@@ -34,6 +34,8 @@ class TCheatItems final : public QObject {
 
     // The ROM just loaded: its list read and put in effect.
     void FollowRom();
+    // The list's enabled cheats in effect (again).
+    void Apply();
     const std::vector<TCheatEntry>& Entries() const { return entries_; }
     // A cheat added to the list, on (as the RAM search makes one).
     void Add(const TCheat& cheat, const std::string& name);

@@ -208,10 +208,10 @@ void TForm1::BuildMenus() {
     Speed1 = new TPlaySpeed(this, *PCE1, settings, DXSound->Initialised() ? DXSound.get() : nullptr,
                             {[this] { return PauseIfRunning(); }, [this](bool was) { ResumeIfPaused(was); },
                              [this](const QString& text) { SetPanel(PanelState, text); }});
-    Recording1 =
-        new TRecordingItems(*this, *PCE1,
-                            {[this] { return PauseIfRunning(); }, [this](bool was) { ResumeIfPaused(was); },
-                             [this](const QString& text) { ShowMessage(text); }, &DInput});
+    Recording1 = new TRecordingItems(
+        *this, *PCE1,
+        {[this] { return PauseIfRunning(); }, [this](bool was) { ResumeIfPaused(was); },
+         [this](const QString& text) { ShowMessage(text); }, &DInput, [this] { Cheats1->Apply(); }});
     Cheats1 = new TCheatItems(*this, *PCE1,
                               {[this] { return GameFileName("cht"); }, [this] { return PauseIfRunning(); },
                                [this](bool was) { ResumeIfPaused(was); },
