@@ -292,6 +292,11 @@ void PceReset() {
     PceResume();
 }
 
+void PceResetHere() {
+    if (!Initialised || !RomLoaded || !Paused) return;
+    PowerOn();
+}
+
 bool PceIsInitialised() {
     return Initialised;
 }

@@ -32,6 +32,9 @@ void PceUnloadRom();
 void PcePause();
 void PceResume();
 void PceReset();
+// A reset of the loaded, paused (or broken) machine that leaves it paused: for the hosts that run
+// it on their own thread with PceRunHere.
+void PceResetHere();
 // A refused state file changes nothing: the game goes on as it was.
 bool PceSaveState(const std::string& fileName);
 bool PceLoadState(const std::string& fileName);

@@ -3,6 +3,7 @@
 #include "io/IO.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tessel {
@@ -82,6 +83,8 @@ void JoypadPoll() {
     input->Update();
     PollPlayer(*input, 0);
     PollPlayer(*input, 1);
+    for (int player = 2; player < std::min(input->Players(), PadCount); ++player)
+        Joypad.PadStates[player] = PadByte(input->Union(player));
     if (Observer) Observer(Joypad.PadStates, ObserverContext);
 }
 

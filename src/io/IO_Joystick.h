@@ -1,5 +1,6 @@
 // The joypad port at $1000, answering as a five-pad multi-tap on a console with no CD-ROM unit,
-// and the once-a-frame mapping of the host's input states onto the pads of players 1 and 2.
+// and the once-a-frame mapping of the host's input states onto the pads of players 1 and 2 (and
+// 3 to 5 where the host has them).
 #pragma once
 #include "io/StateBlock.h"
 
@@ -28,7 +29,7 @@ struct JoypadState {
     uint8_t PadFixedBits;        // ORed into every read: PortFixedPce or PortFixedTg16
     uint8_t PadSelect;           // bits 0 (SEL: 1 directions, 0 buttons) and 1 (CLR) of the last write
     int32_t PadIndex;            // the pad a read returns, 0-4; 5 once the fifth has been read
-    uint8_t PadStates[PadCount]; // pad 0 player 1, pad 1 player 2; the others never pressed
+    uint8_t PadStates[PadCount]; // pad 0 player 1, pad 1 player 2, ...; a host's missing players never press
 };
 #pragma pack(pop)
 static_assert(sizeof(JoypadState) == 11);
