@@ -26,11 +26,6 @@ namespace {
 // ram_counter's frame counter: work RAM offset 3, one more at every frame, shown as the scroll.
 constexpr uint16_t CounterOffset = 3;
 
-QString Text(const QString& name) {
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 bool WriteText(const QString& name, const QByteArray& text) {
     QFile file(name);
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
