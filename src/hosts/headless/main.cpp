@@ -8,6 +8,7 @@
 #ifndef TESSEL_NO_ARCHIVES
 #include "platform/archive/RomLoader.h"
 #endif
+#include "hosts/headless/DapMain.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "hosts/headless/WavSound.h"
 #include "platform/Platform.h"
@@ -52,7 +53,8 @@ void Usage() {
                  "usage: tessel-headless ROM [--frames N] [--screenshot out.png] [--hash] [--wav out.wav]\n"
                  "       [--sound-format 0-11] [--load-state F] [--save-state F] [--input SCRIPT]\n"
                  "       [--unthrottled] [--symbols FILE] [--dump-ram FILE] [--dump-vram FILE]\n"
-                 "       [--stop-on-undefined] [--exit-on-write ADDR] [--trace FILE]\n");
+                 "       [--stop-on-undefined] [--exit-on-write ADDR] [--trace FILE] [--debug-info FILE]\n"
+                 "       tessel-headless --dap    (a Debug Adapter Protocol session on stdin/stdout)\n");
 }
 
 bool ParseNumber(const char* text, long low, long high, long& value) {
@@ -265,6 +267,14 @@ int Run(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--dap") == 0) {
+        try {
+            return RunDap(LoadRom);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "tessel-headless: %s\n", error.what());
+            return 1;
+        }
+    }
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         Usage();
