@@ -1,6 +1,7 @@
 // tessel-headless: the emulator without a window, for tests, benchmarks, screenshots and
 // checking a ROM from a terminal.
 #include "cpu/CPU.h"
+#include "debug/DebugInfo.h"
 #include "debug/Debugger.h"
 #include "debug/Symbols.h"
 #include "emulation/PCE.h"
@@ -40,7 +41,7 @@ struct Options {
     std::string rom;
     long frames = 60;
     std::string screenshot, wav, loadState, saveState, input;
-    std::string symbols, dumpRam, dumpVram, trace;
+    std::string symbols, debugInfo, dumpRam, dumpVram, trace;
     long exitOnWrite = -1; // a logical address
     bool hash = false;
     bool unthrottled = false;
@@ -102,6 +103,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             if (!next(options.trace)) return false;
         } else if (arg == "--symbols") {
             if (!next(options.symbols)) return false;
+        } else if (arg == "--debug-info") {
+            if (!next(options.debugInfo)) return false;
         } else if (arg == "--dump-ram") {
             if (!next(options.dumpRam)) return false;
         } else if (arg == "--dump-vram") {
@@ -152,6 +155,23 @@ bool LoadSymbols(const Options& options, TSymbolTable& symbols) {
     }
     std::fprintf(stderr, "tessel-headless: %s\n", error.c_str());
     return options.symbols.empty();
+}
+
+// The debug file named on the command line, or the one beside the ROM, read once the ROM is
+// mapped (its labels' banks are the image's); its labels name places unless a symbol file was
+// named. As with symbol files, only a refused file that was named stops the run.
+bool LoadDebugInfo(const Options& options, TDebugInfo& info, const TSymbolTable*& labels) {
+    std::string path = options.debugInfo.empty() ? DebugInfoFileBeside(options.rom) : options.debugInfo;
+    if (path.empty()) return true;
+    std::string error;
+    if (!info.Load(path, options.rom, error)) {
+        std::fprintf(stderr, "tessel-headless: %s\n", error.c_str());
+        return options.debugInfo.empty();
+    }
+    std::printf("debug info: %zu files, %zu symbols (%s)\n", info.Files().size(), info.Symbols().Size(),
+                path.c_str());
+    if (options.symbols.empty()) labels = &info.Symbols();
+    return true;
 }
 
 // After a stop at the write watched by --exit-on-write: the byte written. A store tells it
@@ -209,7 +229,10 @@ int Run(const Options& options) {
         return 1; // the log has said why
     }
     if (!options.loadState.empty() && !PceLoadState(options.loadState)) fail("Could not load state");
-    DebugSetSymbols(&symbols);
+    TDebugInfo info;
+    const TSymbolTable* labels = &symbols;
+    if (!LoadDebugInfo(options, info, labels)) fail("the debug file was refused");
+    DebugSetSymbols(labels);
     std::string error;
     if (status == 0 && !options.trace.empty() && !DebugStartTrace(options.trace, error)) fail(error.c_str());
     if (status == 0) {
