@@ -79,6 +79,8 @@ struct TCpuCheckFilter {
 };
 using TCpuCheck = bool (*)(const TCpuView& view);
 void CpuSetCheck(TCpuCheck check, const TCpuCheckFilter* filter);
+// While held, runs are unchecked whatever check is set (frames run ahead are nobody's to watch).
+void CpuHoldCheck(bool held);
 
 // The registers between runs (P as composed at the end of the last run).
 struct TCpuRegisters {

@@ -7,6 +7,7 @@
 #include "debug/Symbols.h"
 #include "debug/Trace.h"
 #include "emulation/BinaryFile.h"
+#include "emulation/RunAhead.h"
 
 #include <algorithm>
 #include <array>
@@ -508,6 +509,7 @@ void Refresh() {
         State.filter.opcodes[i] = always ? 1 : byOperand;
     }
     CpuSetCheck(any || EveryInstruction() || State.tracking ? Check : nullptr, &State.filter);
+    RunAheadHold(State.step != Step::None);
 }
 
 void ArmStep(Step step, uint16_t target, uint8_t stackMark) {

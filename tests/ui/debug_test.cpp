@@ -10,6 +10,7 @@
 #include "hosts/qt/debug/BreakpointsDialog.h"
 #include "hosts/qt/debug/DebugMenu.h"
 #include "hosts/qt/debug/DebuggerWindow.h"
+#include "hosts/qt/debug/EventWindow.h"
 #include "hosts/qt/debug/MemoryWindow.h"
 #include "hosts/qt/debug/SoundWindow.h"
 #include "hosts/qt/debug/VideoWindow.h"
@@ -18,6 +19,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -170,6 +172,71 @@ class DebugTest : public QObject {
         QCOMPARE(Register("PC"), QString::asprintf("%04X", Label(Menu(), "main_loop")));
     }
 
+    void disassemblyScrollsThroughTheWholeSpaceWithSourceLines() {
+        Open("debug_steps");
+        OpenDebugger();
+        QStringList lines = Debugger().DisassemblyLines();
+        QVERIFY(lines.size() > 8000);
+        QVERIFY2(lines.mid(0, 2).join('\n').contains(" 0000  "), qPrintable(lines.mid(0, 2).join('\n')));
+        QVERIFY2(lines.last().contains(" FFF"), qPrintable(lines.last()));
+        // The first instruction of the main loop, its source line and that line's text.
+        QFile source(QString(TESSEL_SOURCE_DIR) + "/tests/roms/debug_steps.s");
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        int number = QString::fromLatin1(source.readAll()).split('\n').indexOf("    lda #$12") + 1;
+        QVERIFY(number > 0);
+        QString expected = QString("debug_steps.s:%1  lda #$12").arg(number);
+        const uint16_t loop = Label(Menu(), "main_loop");
+        // Far away first, then back: the view scrolls to each.
+        Debugger().SelectAddress(0x0000);
+        QVERIFY2(Debugger().VisibleLines().join('\n').contains(" 0000  "),
+                 qPrintable(Debugger().VisibleLines().join('\n')));
+        QVERIFY(!Debugger().VisibleLines().join('\n').contains(expected));
+        Debugger().SelectAddress(loop);
+        QString line = Debugger().CursorLine();
+        QVERIFY2(line.contains(QString::asprintf("%04X  A9 12", loop)) && line.contains("LDA #$12") &&
+                     line.endsWith(expected),
+                 qPrintable(line));
+        QVERIFY(Debugger().VisibleLines().contains(line));
+        QVERIFY(Debugger().VisibleLines().contains("        main_loop:"));
+    }
+
+    void conditionalBreakpointStopsOnlyWhenItHoldsAndTheWatchAndCallStackFollow() {
+        Open("debug_steps");
+        OpenDebugger();
+        Debugger().AddWatch("[$2000]");
+        Debugger().AddWatch("a + ");
+        {
+            TBreakpointsDialog dialog(Menu(), &Debugger());
+            dialog.kind()->setCurrentIndex(0);
+            dialog.first()->setText("inner");
+            dialog.condition()->setText("[$2000] == $40 &&");
+            QVERIFY(!dialog.AddFromFields()); // does not compile
+            dialog.condition()->setText("[$2000] == $40");
+            dialog.hits()->setText("x");
+            QVERIFY(!dialog.AddFromFields());
+            dialog.hits()->clear();
+            QVERIFY(dialog.AddFromFields());
+            QCOMPARE(dialog.list()->count(), 1);
+            QCOMPARE(dialog.list()->item(0)->text(),
+                     QString::asprintf("exec %04X if [$2000] == $40 (inner)", Label(Menu(), "inner")));
+        }
+        Debugger().Continue();
+        QVERIFY(WaitForStop());
+        QCOMPARE(Register("PC"), QString::asprintf("%04X", Label(Menu(), "inner")));
+        QCOMPARE(int(WorkRam[0]), 0x40);
+        QCOMPARE(DebugHitCount(0), 1u);
+        QStringList watches = Debugger().WatchLines();
+        QCOMPARE(watches.size(), 2);
+        QCOMPARE(watches[0], QString("[$2000] = $40 (64)"));
+        QVERIFY2(watches[1].startsWith("a +: "), qPrintable(watches[1]));
+        // inner is called from outer, which main_loop called.
+        QStringList calls = Debugger().CallStackLines();
+        QVERIFY2(calls.size() == 2 && calls[0].startsWith("inner  (called from $") &&
+                     calls[1].startsWith(
+                         QString::asprintf("outer  (called from $%04X)", Label(Menu(), "main_loop") + 2)),
+                 qPrintable(calls.join(" | ")));
+    }
+
     void brokenProcessorOpensTheDebuggerAtTheBadOpcode() {
         CpuSetStopOnUndefined(true);
         Open("debug_steps");
@@ -233,6 +300,36 @@ class DebugTest : public QObject {
         QVERIFY(video.registers()->rowCount() > 15);
         QCOMPARE(video.registers()->item(2, 0)->text(), QString("CR"));
         QVERIFY(video.registers()->item(2, 1)->text().contains("background on, sprites on"));
+    }
+
+    void eventViewerMarksTheLinesTheProgramWritesBxrOn() {
+        Open("event_lines");
+        TEventWindow& events = *Menu().events();
+        events.show();
+        QVERIFY(QTest::qWaitFor([&] { return events.FrameShown() >= 0; }));
+        // The video controller's marks lie on lines 30, 90 and 150 (BXR, then RCR for the
+        // next match), and nowhere else.
+        const QImage& image = events.image();
+        QCOMPARE(image.height(), 263);
+        const QRgb video = TEventWindow::KindColour(EventKind::Video).rgb();
+        QList<int> marked;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == video) {
+                    marked << y;
+                    break;
+                }
+        QCOMPARE(marked, (QList<int>{30, 90, 150}));
+        // The list says what each was.
+        QStringList listed;
+        for (int i = 0; i < events.list()->count(); ++i)
+            listed << events.list()->item(i)->text();
+        for (const char* text :
+             {"line  30 dot", "VDC BXR low = $1E", "VDC BXR low = $5A", "VDC BXR low = $96"})
+            QVERIFY2(listed.join('\n').contains(text), text);
+        // Closed, the log stops.
+        events.hide();
+        QVERIFY(!EventLogIsOpen());
     }
 
     void soundViewerShowsTheChannels() {

@@ -4,7 +4,9 @@
 #include "debug/DebugInfo.h"
 #include "debug/Debugger.h"
 #include "debug/Symbols.h"
+#include "emulation/Cheats.h"
 #include "emulation/PCE.h"
+#include "emulation/RunAhead.h"
 #include "hosts/headless/Screenshot.h"
 #ifndef TESSEL_NO_ARCHIVES
 #include "platform/archive/RomLoader.h"
@@ -22,7 +24,10 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -47,6 +52,9 @@ struct Options {
     bool unthrottled = false;
     bool stopOnUndefined = false;
     int soundFormat = 10; // 44100 x 16 x 1
+    int runAhead = 0;
+    Region region = Region::Auto;
+    std::vector<TCheat> cheats;
 };
 
 void Usage() {
@@ -55,6 +63,7 @@ void Usage() {
                  "       [--sound-format 0-11] [--load-state F] [--save-state F] [--input SCRIPT]\n"
                  "       [--unthrottled] [--symbols FILE] [--dump-ram FILE] [--dump-vram FILE]\n"
                  "       [--stop-on-undefined] [--exit-on-write ADDR] [--trace FILE] [--debug-info FILE]\n"
+                 "       [--run-ahead 0-4] [--region auto|pce|tg16] [--cheat ADDR:VAL[:CMP]]...\n"
                  "       tessel-headless --dap    (a Debug Adapter Protocol session on stdin/stdout)\n");
 }
 
@@ -72,6 +81,29 @@ bool ParseAddress(const char* text, long& value) {
     return end != text && *end == 0 && value >= 0 && value <= 0xFFFF;
 }
 
+bool ParseRegion(const std::string& text, Region& region) {
+    constexpr std::pair<const char*, Region> Names[] = {
+        {"auto", Region::Auto}, {"pce", Region::Pce}, {"tg16", Region::Tg16}};
+    for (const auto& [name, value] : Names)
+        if (text == name) {
+            region = value;
+            return true;
+        }
+    return false;
+}
+
+// A refused code is said why before the usage.
+bool ParseCheat(const std::string& text, std::vector<TCheat>& cheats) {
+    std::string error;
+    std::optional<TCheat> cheat = CheatParse(text, error);
+    if (!cheat) {
+        std::fprintf(stderr, "tessel-headless: --cheat %s: %s\n", text.c_str(), error.c_str());
+        return false;
+    }
+    cheats.push_back(*cheat);
+    return true;
+}
+
 bool ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -87,6 +119,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else if (arg == "--sound-format") {
             if (!next(text) || !ParseNumber(text.c_str(), 0, 11, number)) return false;
             options.soundFormat = static_cast<int>(number);
+        } else if (arg == "--run-ahead") {
+            if (!next(text) || !ParseNumber(text.c_str(), 0, RunAheadMax, number)) return false;
+            options.runAhead = static_cast<int>(number);
+        } else if (arg == "--region") {
+            if (!next(text) || !ParseRegion(text, options.region)) return false;
+        } else if (arg == "--cheat") {
+            if (!next(text) || !ParseCheat(text, options.cheats)) return false;
         } else if (arg == "--screenshot" && ScreenshotsBuilt) {
             if (!next(options.screenshot)) return false;
         } else if (arg == "--wav") {
@@ -219,6 +258,7 @@ int Run(const Options& options) {
     CpuSetStopOnUndefined(options.stopOnUndefined);
     CatchEndSignals(PceRequestStop);
     PceInit();
+    PceSetRegion(options.region);
     int status = 0;
     auto fail = [&](const char* what) {
         std::fprintf(stderr, "tessel-headless: %s\n", what);
@@ -229,6 +269,10 @@ int Run(const Options& options) {
         return 1; // the log has said why
     }
     if (!options.loadState.empty() && !PceLoadState(options.loadState)) fail("Could not load state");
+    std::vector<TCheat> cheats = host.input.Cheats(); // the script's, then the command line's
+    cheats.insert(cheats.end(), options.cheats.begin(), options.cheats.end());
+    PceSetCheats(cheats);
+    PceSetRunAhead(options.runAhead);
     TDebugInfo info;
     const TSymbolTable* labels = &symbols;
     if (!LoadDebugInfo(options, info, labels)) fail("the debug file was refused");

@@ -24,10 +24,6 @@ uint32_t Rgb32(uint16_t pixel) {
            (blue << 3 | blue >> 2);
 }
 
-// The NTSC dot rate whose dots are square on a 4:3 picture of 240 lines: 135/22 MHz.
-constexpr double SquareDotRate = 135e6 / 22;
-constexpr int32_t Dot5Mhz = 5369318;
-
 QSize DeviceSize(const QWidget& widget) {
     qreal ratio = widget.devicePixelRatioF();
     return {static_cast<int>(std::lround(widget.width() * ratio)),
@@ -84,11 +80,11 @@ bool OpenGlAvailable() {
 }
 
 int TelevisionDots(int32_t dotClock) {
-    return static_cast<int>(std::lround(256.0 * dotClock / Dot5Mhz));
+    return static_cast<int>(std::lround(256.0 * dotClock / DotClock5Mhz));
 }
 
 double PixelAspect(int32_t dotClock, Shape shape) {
-    return shape == Shape::Square || dotClock <= 0 ? 1.0 : SquareDotRate / dotClock;
+    return shape == Shape::Square ? 1.0 : TelevisionDotAspect(dotClock);
 }
 
 namespace {

@@ -19,6 +19,8 @@ TEST(TimingProgram, MidLineWritesShowAsTheReferenceShowsThem) {
     const PictureCase cases[] = {
         {"video_midline_bxr", 60, "5d93fd7fe65851a3"},
         {"video_midline_byr", 60, "9c3b8096bfccf123"},
+        // The background off from the next line on shows colour 0 there.
+        {"video_midline_cr", 60, "a28dc166626f7323"},
     };
     for (const PictureCase& c : cases) {
         TestMachine machine;

@@ -2,14 +2,17 @@
 
 #include "cpu/CPU.h"
 #include "debug/Debugger.h"
+#include "debug/EventLog.h"
 #include "emulation/PCE.h"
 #include "hosts/qt/debug/DebuggerWindow.h"
+#include "hosts/qt/debug/EventWindow.h"
 #include "hosts/qt/debug/MemoryWindow.h"
 #include "hosts/qt/debug/SoundWindow.h"
 #include "hosts/qt/debug/VideoWindow.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
@@ -36,6 +39,11 @@ TDebugMenu::TDebugMenu(QMainWindow& window, TMachineControl control)
         w->raise();
         w->activateWindow();
     });
+    item("Load Debug &Info...", QKeySequence(), [this] {
+        QString file = QFileDialog::getOpenFileName(&window_, "Debug information", QString(),
+                                                    "ld65 debug files (*.dbg);;All files (*)");
+        if (!file.isEmpty()) LoadDebugInfo(file);
+    });
     item("&Memory", QKeySequence(Qt::CTRL | Qt::Key_M), [this] {
         memory()->Refresh();
         memory()->show();
@@ -52,10 +60,15 @@ TDebugMenu::TDebugMenu(QMainWindow& window, TMachineControl control)
         sound()->show();
         sound()->raise();
     });
+    item("&Events", QKeySequence(Qt::CTRL | Qt::Key_E), [this] {
+        events()->show();
+        events()->raise();
+    });
 }
 
 TDebugMenu::~TDebugMenu() {
     DebugSetSymbols(nullptr);
+    EventLogClose(); // an open viewer's log; the machine has stopped by now
 }
 
 TDebuggerWindow* TDebugMenu::debugger() {
@@ -71,6 +84,11 @@ TMemoryWindow* TDebugMenu::memory() {
 TVideoWindow* TDebugMenu::video() {
     if (!video_) video_ = std::make_unique<TVideoWindow>(*this);
     return video_.get();
+}
+
+TEventWindow* TDebugMenu::events() {
+    if (!events_) events_ = std::make_unique<TEventWindow>(*this);
+    return events_.get();
 }
 
 TSoundWindow* TDebugMenu::sound() {
@@ -123,12 +141,24 @@ void TDebugMenu::FollowRom() {
         if (!symbolFile.empty() && !symbols_.Load(symbolFile, error))
             control_.message(QString::fromStdString(error));
         if (symbolFile.empty()) symbols_.Clear();
+        debugInfo_.Clear();
+        std::string debugFile = DebugInfoFileBeside(rom_);
+        if (!debugFile.empty()) LoadDebugInfo(QFile::decodeName(debugFile.c_str()));
         DebugSetSymbols(&symbols_);
         DebugClearBreakpoints();
         std::string breakpoints = QFile::encodeName(BreakpointFile()).toStdString();
         if (QFile::exists(BreakpointFile()) && !DebugLoadBreakpoints(breakpoints, error))
             control_.message(QString::fromStdString(error));
     });
+}
+
+bool TDebugMenu::LoadDebugInfo(const QString& fileName) {
+    std::string error;
+    bool loaded = debugInfo_.Load(QFile::encodeName(fileName).toStdString(), rom_, error);
+    if (!loaded) control_.message(QString::fromStdString(error));
+    sourceDir_ = QFileInfo(fileName).absolutePath();
+    if (debugger_ && debugger_->isVisible() && PceIsPaused()) debugger_->ShowState(debugger_->StatusText());
+    return loaded;
 }
 
 bool TDebugMenu::OnStopped() {
