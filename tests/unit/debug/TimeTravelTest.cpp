@@ -8,6 +8,7 @@
 #include "emulation/StateFile.h"
 #include "io/Clock.h"
 #include "support/Machine.h"
+#include "support/SourceLines.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,7 @@ class TimeTravelTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(machine_.Load("debug_steps"));
-        std::string error;
-        ASSERT_TRUE(
-            info_.Load(std::string(TESSEL_ROM_DIR) + "/debug_steps.dbg", RomPath("debug_steps"), error))
-            << error;
+        ASSERT_TRUE(LoadProgramDebugInfo(info_, "debug_steps"));
         DebugSetSymbols(&info_.Symbols());
         DebugTrackCalls(true);
         DebugForgetStop();

@@ -5,10 +5,10 @@
 #include "debug/DapSession.h"
 #include "debug/Json.h"
 #include "support/Machine.h"
+#include "support/SourceLines.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <poll.h>
 #include <signal.h>
 #include <string>
@@ -17,16 +17,6 @@
 
 namespace tessel::test {
 namespace {
-
-// The line of the program's source that holds `text`.
-int SourceLine(const std::string& path, const std::string& text) {
-    std::ifstream file(path);
-    int number = 0;
-    for (std::string line; std::getline(file, line);)
-        if (++number && line.find(text) != std::string::npos) return number;
-    ADD_FAILURE() << text;
-    return 0;
-}
 
 class TDapClient {
   public:
@@ -175,7 +165,8 @@ std::string Evaluate(TDapClient& client, const std::string& expression) {
 
 TEST(Dap, AnEditorStopsOnASourceLineStepsBackAndWatchesData) {
     const std::string source = SourcePath("tests/roms/debug_steps.s");
-    const int storeLine = SourceLine(source, "sta $2300"), incLine = SourceLine(source, "inc counter");
+    const int storeLine = static_cast<int>(LineHolding(source, "sta $2300")),
+              incLine = static_cast<int>(LineHolding(source, "inc counter"));
     TDapClient client;
     TJson capabilities = client.Request("initialize", Args({{"adapterID", "tessel"}}))["body"];
     EXPECT_TRUE(capabilities["supportsStepBack"].Bool());
