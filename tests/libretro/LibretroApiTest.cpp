@@ -110,6 +110,36 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The headless runner's frame hash: FNV-1a over the pixels, low byte first.
+std::string PictureHash(const std::vector<uint16_t>& pixels) {
+    uint64_t hash = 1469598103934665603ull;
+    for (uint16_t pixel : pixels)
+        for (int shift : {0, 8}) {
+            hash ^= (pixel >> shift) & 0xFF;
+            hash *= 1099511628211ull;
+        }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// What `tessel-headless ROM ARGS --hash` prints as the hash; empty when it failed.
+std::string HeadlessHash(const std::string& rom, const std::string& arguments) {
+    std::string command = std::string(TESSEL_HEADLESS) + " " + rom + " " + arguments + " --hash";
+    FILE* output = popen(command.c_str(), "r");
+    if (!output) return {};
+    std::string hash;
+    char line[256];
+    while (std::fgets(line, sizeof line, output))
+        if (std::strncmp(line, "hash: ", 6) == 0) hash.assign(line + 6, 16);
+    return pclose(output) == 0 ? hash : std::string();
+}
+
 class LibretroApi : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -261,6 +291,26 @@ TEST_F(LibretroApi, ARefusedImageIsLoggedClearly) {
     EXPECT_NE(Front.errors.back().find("game.pce"), std::string::npos);
     EXPECT_FALSE(retro_load_game(nullptr));
     EXPECT_FALSE(retro_serialize(nullptr, 0));
+}
+
+// The API's states are the state file's bytes: one serialized here goes on in the headless runner
+// as it goes on here, and a file the runner saved goes on here as it does there.
+TEST_F(LibretroApi, StatesAreTheStateFilesBytes) {
+    const std::string rom = Rom("demo");
+    const std::string dir = ::testing::TempDir();
+    ASSERT_TRUE(Load(rom));
+    Run(100);
+    WriteFile(dir + "core.state", Serialize());
+    Run(60);
+    EXPECT_EQ(HeadlessHash(rom, "--load-state " + dir + "core.state --frames 60"),
+              PictureHash(Front.picture));
+
+    ASSERT_FALSE(HeadlessHash(rom, "--frames 100 --save-state " + dir + "runner.state").empty());
+    std::vector<uint8_t> saved = ReadFile(dir + "runner.state");
+    ASSERT_EQ(saved.size(), retro_serialize_size());
+    ASSERT_TRUE(retro_unserialize(saved.data(), saved.size()));
+    Run(60);
+    EXPECT_EQ(PictureHash(Front.picture), HeadlessHash(rom, "--frames 160"));
 }
 
 TEST_F(LibretroApi, WorkRamIsTheSystemRamAndTheMapsRam) {
