@@ -20,8 +20,5 @@ constexpr int64_t ClockNever = INT64_MAX;
 // (Re)schedules `event` at cycle `at` (ClockNever: none). May be called from an I/O handler in
 // the middle of a run. (The run loop's.)
 void ClockSchedule(ClockEvent event, int64_t at);
-// A device raised an interrupt request: the processor looks at it at the next instruction
-// boundary even in the middle of a run. (The run loop's.)
-void ClockInterrupt();
 
 } // namespace tessel
