@@ -1,6 +1,7 @@
 #include "emulation/FramePresenter.h"
 
 #include "cpu/CPU.h"
+#include "io/Clock.h"
 #include "io/IO.h"
 #include "io/IO_Joystick.h"
 #include "platform/Platform.h"
@@ -9,6 +10,7 @@
 #include "video/Picture.h"
 
 #include <atomic>
+#include <cmath>
 
 namespace tessel {
 
@@ -103,8 +105,8 @@ void PaceFrame(bool skipped) {
         return;
     }
     if (Pacing.FramePeriod == 0) {
-        // A counter slower than 60 Hz still gives a period of one count.
-        Pacing.FramePeriod = clock.Frequency() / (60 * Pacing.Speed);
+        // The console's own rate; a counter slower than that still gives a period of one count.
+        Pacing.FramePeriod = std::llround(double(clock.Frequency()) / (FramesPerSecond * Pacing.Speed));
         if (Pacing.FramePeriod < 1) Pacing.FramePeriod = 1;
         Pacing.FrameDeadline = clock.Counter() - Pacing.FramePeriod;
         Pacing.SleepLimit = Pacing.FramePeriod - Pacing.FramePeriod / 4;

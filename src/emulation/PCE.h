@@ -1,6 +1,8 @@
 // The emulation controller: the one machine's life cycle, its worker thread and run loop,
 // ROM loading and the save-state file. Every operation but PceRunCycles runs on the GUI thread.
 #pragma once
+#include "io/Clock.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -8,9 +10,7 @@
 
 namespace tessel {
 
-constexpr int32_t CyclesPerLine = 453;
 constexpr int32_t CyclesPerTimerTick = 1024;
-constexpr int32_t CyclesPerFrame = 263 * CyclesPerLine; // 119139
 constexpr int32_t RunLoopBudget = 7160000;              // cycles of one run-loop call: one emulated second
 constexpr int32_t BankStride = 8200;
 constexpr int32_t StateFileSize = 83985;

@@ -7,6 +7,15 @@
 
 namespace tessel {
 
+// The console's timing: the 21.48 MHz master clock (six times the colour carrier) over three is
+// the processor's 7.16 MHz; a line is 1365 master clocks, 455 processor cycles, and a frame 263
+// lines, so the console shows 59.83 frames a second, not 60.
+constexpr double CyclesPerSecond = 630e6 / 88; // 7,159,090.9
+constexpr int32_t CyclesPerLine = 455;
+constexpr int32_t LinesPerFrame = 263;
+constexpr int32_t CyclesPerFrame = LinesPerFrame * CyclesPerLine; // 119,665
+constexpr double FramesPerSecond = CyclesPerSecond / CyclesPerFrame; // 59.826
+
 // The exact cycle now: inside an I/O handler, the cycle of that access; between runs, the cycle
 // the machine has reached. (The processor's.)
 int64_t ClockNow();

@@ -21,7 +21,7 @@ using namespace test;
 constexpr int Stereo16 = 11; // 44100 x 16 x 2
 constexpr int Rate = 44100;
 constexpr double Clock = SoundClockRate;
-constexpr double Tick = 1024.0 / CpuCyclesPerSecond; // one timer request, in seconds
+constexpr double Tick = 1024.0 / CyclesPerSecond; // one timer request, in seconds
 // A square wave of samples 31 and 0 at full level, less its DC, as RMS.
 constexpr double FullSquare = 15.5 / 16 * 32767 * Mixer::Headroom;
 
