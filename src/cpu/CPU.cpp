@@ -25,6 +25,8 @@ constexpr uint8_t PowerOnBanks[8] = {0xFF, 0xF8, 0x01, 0x02, 0x03, 0x04, 0x05, 0
 } // namespace
 
 int32_t CycleCounter = 0;
+int64_t CpuCycles = 0;
+TRunClock RunClock = {};
 uint32_t LastBadOpcode = 0;
 uint8_t IrqStatus = 0;
 TRamBanks RamBanks;
@@ -215,6 +217,7 @@ void CpuReset() {
     RunState = RunNormal;
     IrqStatus = 0;
     CycleCounter = 0;
+    CpuCycles = 0;
     Cpu.a = Cpu.x = Cpu.y = 0;
     Cpu.s = 0xFF;
     Cpu.p = FlagI;
@@ -253,7 +256,8 @@ uint32_t CpuRunState() {
     return RunState;
 }
 uint8_t CpuPeek(uint16_t address) {
-    return Read(address);
+    int32_t budget = 0;
+    return Read(address, budget, 0);
 }
 
 } // namespace tessel

@@ -5,8 +5,12 @@
 namespace tessel {
 
 // Public processor variables, saved as one 9-byte run with IrqStatus (IO_IRQ.h).
-extern int32_t CycleCounter;   // cycles since reset; wraps, only differences are used
+extern int32_t CycleCounter;   // the low 32 bits of CpuCycles, for the counter's older readers
 extern uint32_t LastBadOpcode; // the opcode that last stopped the processor with -1
+// Cycles at 7.16 MHz since power-on, as reached between runs; never wraps. Inside a run, and in
+// an I/O handler, ClockNow (io/Clock.h) is the exact cycle. A run that finds CycleCounter changed
+// since the last one moves this count by as much.
+extern int64_t CpuCycles;
 
 // Both RAM banks with room behind each for an instruction that runs past the end of its page.
 constexpr int32_t CpuBankSize = 8192;
@@ -34,6 +38,13 @@ void CpuReset();
 // Runs (budget AND $3FF) cycles: 0 when used up, -1 undefined opcode (only when stopping on
 // one), -3 unmapped bank selected, CpuStopped when the check below stopped it.
 int32_t CpuRun(int32_t budget);
+// Runs until the clock has reached `deadline` (whole instructions: the last one may end past
+// it); nothing when it has already. The results as CpuRun's. A run ends at the same instruction,
+// with the same machine, however its caller divides the time into runs.
+int32_t CpuRunUntil(int64_t deadline);
+// From an I/O handler: the run under way ends once the clock reaches `deadline`, if that is
+// earlier than its own (at the end of the current instruction if it has passed already).
+void CpuSetDeadline(int64_t deadline);
 // As many CpuRun(budget) calls, one after another, as it takes for them to have run `limit`
 // cycles in all (at least one), or until one of them stops the processor; its result. For a
 // caller that has nothing to do between those calls.

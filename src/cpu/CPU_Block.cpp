@@ -6,7 +6,8 @@ namespace tessel {
 
 namespace {
 
-constexpr int32_t CyclesPerByte = 6;
+// Each byte's read and write, and the cycles of its six after each.
+constexpr int32_t CyclesPerByte = 6, ReadAfter = 4, WriteAfter = 1;
 
 // The source and destination of byte i (counted from the start or the last resumption, which
 // for the alternating kinds is always at an even byte).
@@ -46,11 +47,11 @@ template <uint32_t Kind> int32_t Move(int32_t budget) {
     uint32_t i = 0;
     for (;;) {
         uint16_t from = SourceOf<Kind>(source, i), to = DestOf<Kind>(dest, i);
-        if (fast)
-            IoPage.write[to & 0x1FFF](ReadDirect(from));
-        else
-            Write(to, Read(from));
         budget -= CyclesPerByte;
+        if (fast)
+            IoWrite(to, ReadDirect(from), budget, WriteAfter);
+        else
+            Write(to, Read(from, budget, ReadAfter), budget, WriteAfter);
         ++i;
         if (--remaining == 0) {
             RunState = RunNormal;

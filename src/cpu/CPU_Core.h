@@ -3,6 +3,7 @@
 #pragma once
 #include "cpu/CPU.h"
 #include "io/IO.h"
+#include "io/IO_IRQ.h"
 
 #include <atomic>
 #include <cstdint>
@@ -80,20 +81,71 @@ void CpuRomWrite(uint16_t address);
 // After a state load: the window is taken from a page that shows one (else the first).
 void CpuRecoverRomWindow();
 
-// Ordinary read and write through the page kind.
-TESSEL_INLINE uint8_t Read(uint16_t address) {
+// The run's clock. Inside a run the instruction under way ends at cycle `end - budget`, the run
+// loop keeping `budget` in a register; before an I/O handler is called the budget and the cycles of
+// the instruction after the access are published here, so that the handler sees the cycle of its
+// access (ClockNow), may stretch the access (ClockStall) or bring the run's end forward
+// (CpuSetDeadline); the budget is taken back after the call. The run's stretch ends when the
+// budget goes below 0, at the caller's deadline or earlier.
+struct TRunClock {
+    int64_t end;      // the stretch's last cycle: an instruction ending after it ends the stretch
+    int64_t deadline; // the caller's, or earlier when a handler brought it forward
+    int32_t budget;   // as published for a handler
+    int32_t after;    // the cycles of the instruction after the access being served
+    uint8_t requests; // IrqStatus before the handler: a request it raises ends the stretch
+    bool running;
+};
+extern TRunClock RunClock;
+
+// CpuCycles between runs, moved first by as much as CycleCounter was changed from outside (a
+// state loaded, a test).
+int64_t CpuCyclesNow();
+
+TESSEL_INLINE void PublishBudget(int32_t budget, int32_t after) {
+    RunClock.budget = budget;
+    RunClock.after = after;
+    RunClock.requests = IrqStatus;
+}
+
+// A request a handler raised is taken at the end of the instruction: the stretch ends there, and
+// the next one starts with a look at the requests.
+TESSEL_INLINE int32_t TakeBudget() {
+    int32_t budget = RunClock.budget;
+    if (IrqStatus & ~RunClock.requests & IrqServiced) [[unlikely]] {
+        RunClock.end -= int64_t{budget} + 1;
+        budget = -1;
+    }
+    return budget;
+}
+
+// A handler call at an access `after` cycles before the end of the instruction.
+TESSEL_INLINE uint8_t IoRead(uint16_t address, int32_t& budget, int32_t after) {
+    PublishBudget(budget, after);
+    uint8_t value = IoPage.read[address & 0x1FFF]();
+    budget = TakeBudget();
+    return value;
+}
+
+TESSEL_INLINE void IoWrite(uint16_t address, uint8_t value, int32_t& budget, int32_t after) {
+    PublishBudget(budget, after);
+    IoPage.write[address & 0x1FFF](value);
+    budget = TakeBudget();
+}
+
+// Ordinary read and write through the page kind; an I/O access as above.
+TESSEL_INLINE uint8_t Read(uint16_t address, int32_t& budget, int32_t after) {
     unsigned page = address >> 13;
-    if (PageKinds[page] == BankKind::Io) return IoPage.read[address & 0x1FFF]();
+    if (PageKinds[page] == BankKind::Io) return IoRead(address, budget, after);
     return PageBases[page][address & 0x1FFF];
 }
 
-TESSEL_INLINE void Write(uint16_t address, uint8_t value) {
+TESSEL_INLINE void Write(uint16_t address, uint8_t value, int32_t& budget, int32_t after) {
     unsigned page = address >> 13;
     BankKind kind = PageKinds[page];
     if (kind == BankKind::Ram)
         PageBases[page][address & 0x1FFF] = value;
     else if (kind == BankKind::Io)
-        IoPage.write[address & 0x1FFF](value);
+        IoWrite(address, value, budget, after);
     else if (kind == BankKind::Rom)
         CpuRomWrite(address);
 }

@@ -7,6 +7,8 @@
 #include "cpu/CPU_Opcodes.h"
 #include "io/IO_IRQ.h"
 
+#include <algorithm>
+
 // GCC and Clang take the address of a label: their builds jump from instruction to instruction
 // through a table of labels; other compilers (MSVC) dispatch through the switch.
 // (-DTESSEL_THREADED_DISPATCH=0 builds the switch anywhere.)
@@ -81,11 +83,6 @@ TESSEL_INLINE uint8_t SubDecimal(uint8_t acc, uint8_t m, TFlags& f) {
     return static_cast<uint8_t>(adjusted);
 }
 
-// The counter wraps.
-TESSEL_INLINE void AddCycles(int32_t cycles) {
-    CycleCounter = static_cast<int32_t>(static_cast<uint32_t>(CycleCounter) + static_cast<uint32_t>(cycles));
-}
-
 TESSEL_INLINE uint8_t Compose(uint8_t status, const TFlags& f) {
     return static_cast<uint8_t>((f.n & FlagN) | f.v << 6 | (status & (FlagB | FlagD | FlagI)) |
                                 (f.z ? 0 : FlagZ) | f.c);
@@ -113,12 +110,15 @@ TESSEL_INLINE uint16_t Pointer(uint16_t address) {
 #define READ_Zp() WorkRam[FETCH()]
 #define READ_ZpX() WorkRam[A_ZPX()]
 #define READ_ZpY() WorkRam[A_ZPY()]
-#define READ_ZpInd() Read(A_ZPIND())
-#define READ_ZpXInd() Read(A_ZPXIND())
-#define READ_ZpIndY() Read(A_ZPINDY())
-#define READ_Abs() Read(FETCH16())
-#define READ_AbsX() Read(A_ABSX())
-#define READ_AbsY() Read(A_ABSY())
+// An operand read or written through the page is the instruction's last cycle.
+#define READ(address) Read((address), budget, 1)
+#define WRITE(address, value) Write((address), (value), budget, 1)
+#define READ_ZpInd() READ(A_ZPIND())
+#define READ_ZpXInd() READ(A_ZPXIND())
+#define READ_ZpIndY() READ(A_ZPINDY())
+#define READ_Abs() READ(FETCH16())
+#define READ_AbsX() READ(A_ABSX())
+#define READ_AbsY() READ(A_ABSY())
 // TST reads its address after the mask.
 #define READ_ImmZp() READ_Zp()
 #define READ_ImmZpX() READ_ZpX()
@@ -128,15 +128,16 @@ TESSEL_INLINE uint16_t Pointer(uint16_t address) {
 #define WRITE_Zp(value) WorkRam[FETCH()] = (value)
 #define WRITE_ZpX(value) WorkRam[A_ZPX()] = (value)
 #define WRITE_ZpY(value) WorkRam[A_ZPY()] = (value)
-#define WRITE_ZpInd(value) Write(A_ZPIND(), (value))
-#define WRITE_ZpXInd(value) Write(A_ZPXIND(), (value))
-#define WRITE_ZpIndY(value) Write(A_ZPINDY(), (value))
-#define WRITE_Abs(value) Write(FETCH16(), (value))
-#define WRITE_AbsX(value) Write(A_ABSX(), (value))
-#define WRITE_AbsY(value) Write(A_ABSY(), (value))
+#define WRITE_ZpInd(value) WRITE(A_ZPIND(), (value))
+#define WRITE_ZpXInd(value) WRITE(A_ZPXIND(), (value))
+#define WRITE_ZpIndY(value) WRITE(A_ZPINDY(), (value))
+#define WRITE_Abs(value) WRITE(FETCH16(), (value))
+#define WRITE_AbsX(value) WRITE(A_ABSX(), (value))
+#define WRITE_AbsY(value) WRITE(A_ABSY(), (value))
 
 // The ordinary path writes nothing to a ROM page and calls an I/O slot's read handler, then its
-// write handler; the zero-page forms work on WorkRam directly.
+// write handler; the zero-page forms work on WorkRam directly. The read comes two cycles before
+// the write, the instruction's last.
 #define MODIFY_Acc(OPERATION)                                                                                \
     {                                                                                                        \
         uint8_t t = a;                                                                                       \
@@ -153,9 +154,9 @@ TESSEL_INLINE uint16_t Pointer(uint16_t address) {
 #define MODIFY_ABS(address, OPERATION)                                                                       \
     {                                                                                                        \
         uint16_t ad_ = (address);                                                                            \
-        uint8_t t = Read(ad_);                                                                               \
+        uint8_t t = Read(ad_, budget, 3);                                                                    \
         OPERATION;                                                                                           \
-        Write(ad_, t);                                                                                       \
+        WRITE(ad_, t);                                                                                       \
     }
 #define MODIFY_Zp(OPERATION) MODIFY_ZP(FETCH(), OPERATION)
 #define MODIFY_ZpX(OPERATION) MODIFY_ZP(A_ZPX(), OPERATION)
@@ -319,7 +320,7 @@ TESSEL_INLINE uint16_t Pointer(uint16_t address) {
 #define FORM_Block(opcode, mnemonic, mode)                                                                   \
     RunState = BLOCK_##mnemonic;                                                                             \
     goto block_start
-#define FORM_Port(opcode, mnemonic, mode) IoPage.write[PORT_##mnemonic](FETCH())
+#define FORM_Port(opcode, mnemonic, mode) IoWrite(PORT_##mnemonic, FETCH(), budget, 1)
 #define STOPS_ON_UNDEFINED() StopOnUndefined.load(std::memory_order_relaxed)
 #define FORM_Undefined(opcode, mnemonic, mode)                                                               \
     if (STOPS_ON_UNDEFINED()) {                                                                              \
@@ -491,13 +492,24 @@ void CpuSetCheck(TCpuCheck check, const TCpuCheckFilter* filter) {
     Filter = check ? filter : nullptr;
 }
 
+namespace {
+// A stretch of a run is at most this long, so that its budget fits in 32 bits.
+constexpr int64_t LongestStretch = int64_t{1} << 30;
+
+// Starts a stretch at cycle `now`: its end and budget.
+int32_t Stretch(int64_t now) {
+    RunClock.end = std::min(RunClock.deadline - 1, now + LongestStretch);
+    return static_cast<int32_t>(RunClock.end - now);
+}
+} // namespace
+
 // Checked: the build that shows a debugger the instructions its filter names; the other one
 // never looks, so a machine without breakpoints runs as fast as before.
-template <bool Checked> static int32_t Run(int32_t budgetIn, int32_t limit) {
+template <bool Checked> static int32_t Run(int64_t deadline) {
     [[maybe_unused]] bool interrupted = false;
-    const int32_t slice = budgetIn & 0x3FF;
-    int32_t budget = slice;
-    AddCycles(budget);
+    RunClock.deadline = deadline;
+    RunClock.running = true;
+    int32_t budget = Stretch(CpuCycles);
     int32_t result; // set on the way out only
 
     uint8_t a = Cpu.a, x = Cpu.x, y = Cpu.y, s = Cpu.s;
@@ -670,13 +682,11 @@ block_resume:
     goto interrupt_check;
 
 budget_used:
-    // The next slice starts as a call of its own would: a full budget, the pending requests
+    // The stretch has ended: at the deadline, or where a handler raised a request or brought the
+    // deadline forward. The next one starts as a run of its own would: the pending requests
     // looked at, nothing known of the last one's loops.
-    limit -= slice - budget;
-    if (limit > 0) {
-        AddCycles(-budget);
-        budget = slice;
-        AddCycles(budget);
+    if (RunClock.end - budget < RunClock.deadline) {
+        budget = Stretch(RunClock.end - budget);
         SpinSeen = nullptr;
         if constexpr (Checked) interrupted = false;
         goto slice_start;
@@ -690,16 +700,29 @@ done:
     Cpu.p = Compose(status, f);
     Cpu.page = page;
     Cpu.offset = off;
-    AddCycles(-budget); // a negative budget left is the overrun
+    CpuCycles = RunClock.end - budget; // a negative budget left is the overrun
+    CycleCounter = static_cast<int32_t>(CpuCycles);
+    RunClock.running = false;
     return result;
 }
 
+int32_t CpuRunUntil(int64_t deadline) {
+    if (deadline <= CpuCyclesNow()) return 0;
+    return Check && Filter ? Run<true>(deadline) : Run<false>(deadline);
+}
+
+// The budget's low ten bits: the run ends once it has taken more cycles than that.
 int32_t CpuRun(int32_t budget) {
-    return CpuRunSlices(budget, 1);
+    return CpuRunUntil(CpuCyclesNow() + (budget & 0x3FF) + 1);
 }
 
 int32_t CpuRunSlices(int32_t budget, int32_t limit) {
-    return Check && Filter ? Run<true>(budget, limit) : Run<false>(budget, limit);
+    int64_t start = CpuCyclesNow();
+    int32_t result;
+    do
+        result = CpuRun(budget);
+    while (result == 0 && CpuCycles - start < limit);
+    return result;
 }
 
 } // namespace tessel

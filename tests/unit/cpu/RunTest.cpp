@@ -92,17 +92,23 @@ void RaiseVideoRequest(uint8_t) {
     IrqStatus |= 2;
 }
 
-TEST_F(Running, PlpChecksOnlyWhenItClearsI) {
+TEST_F(Running, ARequestRaisedInsideARunIsTakenAfterItsInstruction) {
     IoPage.write[7] = RaiseVideoRequest;
     Code(0xE100, {0xE6, 0x10, 0x40}); // INC $10 ; RTI
-    // I clear: STA $0007 raises a request inside the run; PHP ; PLP keeps I clear: no entry.
+    // I clear: STA $0007 raises a request inside the run, entered right after the STA.
     Code(0xE000, {0x8D, 0x07, 0x00, 0x08, 0x28, 0xEA, 0x33});
     Boot();
     SetP(0x00);
     EXPECT_EQ(Run(1023), -1);
     EXPECT_EQ(Registers().pc, 0xE007);
-    EXPECT_EQ(WorkRam[0x10], 0);
-    EXPECT_EQ(IrqStatus, 2);
+    EXPECT_EQ(WorkRam[0x10], 1);
+    EXPECT_EQ(WorkRam[0x1FE], 0x03); // the return address: the PHP
+    EXPECT_EQ(IrqStatus, 0);
+}
+
+TEST_F(Running, PlpChecksWhenItClearsI) {
+    IoPage.write[7] = RaiseVideoRequest;
+    Code(0xE100, {0xE6, 0x10, 0x40}); // INC $10 ; RTI
     // I set: LDA #0 ; PHA ; PLP clears it with the request pending: entry right after PLP.
     Code(0xE000, {0x8D, 0x07, 0x00, 0xA9, 0x00, 0x48, 0x28, 0x33});
     Boot();

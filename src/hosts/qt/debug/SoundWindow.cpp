@@ -1,8 +1,8 @@
 #include "hosts/qt/debug/SoundWindow.h"
 
 #include "debug/Snapshot.h"
+#include "hosts/qt/debug/DebugMenu.h"
 #include "sound/IO_Sound.h"
-#include "ui/debug/DebugMenu.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 #include "debug/Snapshot.h"
 #include "debug/VideoDecode.h"
 #include "emulation/PCE.h"
-#include "ui/debug/DebugMenu.h"
+#include "hosts/qt/debug/DebugMenu.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
