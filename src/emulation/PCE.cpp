@@ -47,9 +47,6 @@ struct TFrameObserver {
 TFrameObserver Observers[FrameObserversMax];
 int ObserverCount = 0;
 int32_t ObservedFrame = 0; // the video's frame count when the observers last ran
-int32_t LineCountdown = 0;
-int32_t TimerCountdown = 0;
-int32_t LatchCountdown = 0; // cycles to a line's scroll latch; 0 when the line asked for none
 
 // The worker thread: it runs the run loop between the handshake's acknowledgements, from
 // PceInit to PceShutdown, one priority step above normal.
@@ -112,24 +109,11 @@ void TakeRomImage(const uint8_t* image, uint64_t size) {
     RomBanks = banks;
 }
 
-// The run loop's line and timer clocks run in step with the cycle counter from its reset on, so
-// the counter alone (a loaded state's too) says where the next line and tick fall. The counter
-// wraps after 2^32 cycles, which the timer's period divides and the line's does not: a state
-// saved after that puts its lines where a fresh count would.
-void AlignClocks() {
-    auto cycles = static_cast<uint32_t>(CycleCounter);
-    LineCountdown = CyclesPerLine - static_cast<int32_t>(cycles % CyclesPerLine);
-    TimerCountdown = CyclesPerTimerTick - static_cast<int32_t>(cycles % CyclesPerTimerTick);
-    // A line's pending scroll latch is not in the file either: the machine goes on as after a
-    // line that asked for none.
-    LatchCountdown = 0;
-}
-
 // Every part of the machine as at power-on, whatever ran before.
 void PowerOn() {
     CpuReset();
     IoReset();
-    AlignClocks();
+    MachineClockReset();
 }
 
 // An image is whole 8-KB banks behind a header of fewer than 8192 bytes, at most the largest card.
@@ -298,38 +282,19 @@ namespace {
 }
 } // namespace
 
+// The processor runs to the earliest event or the call's end, whichever comes first; each event
+// then runs at the instruction boundary the processor stopped at, so where a call begins or ends
+// changes nothing.
 int32_t PceRunCycles(int32_t budget) {
-    int32_t slice = std::min({budget, LineCountdown, TimerCountdown});
-    int32_t done = 0;
+    const int64_t start = ClockNow(), end = start + budget;
     bool broke = false;
-    while (!broke && done < budget && !Paused.load(std::memory_order_relaxed)) {
-        int32_t before = CycleCounter;
-        // Slices that end before the next line, timer tick or the budget's end need nothing
-        // between them: the processor runs them in one go.
-        int32_t result = LatchCountdown > 0
-                             ? CpuRun(std::min(slice, LatchCountdown))
-                             : CpuRunSlices(slice, std::min({LineCountdown, TimerCountdown, budget - done}));
-        int32_t elapsed =
-            static_cast<int32_t>(static_cast<uint32_t>(CycleCounter) - static_cast<uint32_t>(before));
-        done += elapsed;
-        broke = result != 0;
-        if (LatchCountdown > 0 && (LatchCountdown -= elapsed) <= 0) {
-            LatchCountdown = 0;
-            MachineScrollLatch();
-        }
-        LineCountdown -= elapsed;
-        while (LineCountdown <= 0) {
-            LatchCountdown = MachineLine();
-            LineCountdown += CyclesPerLine;
-        }
-        TimerCountdown -= elapsed;
-        while (TimerCountdown <= 0) {
-            MachineTimerTick();
-            TimerCountdown += CyclesPerTimerTick;
-        }
+    while (!broke && ClockNow() < end && !Paused.load(std::memory_order_relaxed)) {
+        broke = CpuRunUntil(std::min(end, MachineNextEvent())) != 0;
+        MachineDispatch(ClockNow());
         if (ObserverCount) [[unlikely]]
             ObserveFrame();
     }
+    const auto done = static_cast<int32_t>(ClockNow() - start);
     if (!broke) return done;
     // Everything the break does to the machine happens before Paused is published: once the
     // GUI thread sees it, it may load, reset or resume at once.
@@ -339,19 +304,15 @@ int32_t PceRunCycles(int32_t budget) {
     return claimed ? -1 : done;
 }
 
-int64_t PceRunHere(int64_t cycles, RunHereHook afterFrame, void* context) {
+int64_t PceRunHere(int64_t cycles, int32_t callCycles) {
     if (!Initialised || !RomLoaded || !Paused) return 0;
     IoResume();
     Paused = false; // the worker stays parked on RunEvent: nothing wakes it
     int64_t done = 0;
-    int64_t nextFrame = CyclesPerFrame;
     while (done < cycles && !StopRequested) {
-        int64_t left = (afterFrame ? std::min(cycles, nextFrame) : cycles) - done;
-        int32_t result = PceRunCycles(static_cast<int32_t>(std::min<int64_t>(left, RunLoopBudget)));
+        int32_t result = PceRunCycles(static_cast<int32_t>(std::min<int64_t>(cycles - done, callCycles)));
         if (result < 0) return -1;
         done += result;
-        for (; afterFrame && done >= nextFrame; nextFrame += CyclesPerFrame)
-            afterFrame(context);
     }
     Paused = true;
     IoPause();
@@ -387,7 +348,6 @@ bool PceLoadStateBytes(std::span<const uint8_t> state) {
     StateError = StateCheck(state);
     if (!StateError.empty()) return false;
     StateCommit(state);
-    AlignClocks();
     return true;
 }
 
@@ -407,11 +367,7 @@ void PceRemoveFrameObserver(FrameObserver observer, void* context) {
 }
 
 bool PceLoadState(const std::string& fileName) {
-    return WhilePaused([&] {
-        bool loaded = StateFileRead(fileName, StateError);
-        if (loaded) AlignClocks();
-        return loaded;
-    });
+    return WhilePaused([&] { return StateFileRead(fileName, StateError); });
 }
 
 } // namespace tessel

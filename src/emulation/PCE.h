@@ -10,10 +10,10 @@
 
 namespace tessel {
 
-constexpr int32_t CyclesPerTimerTick = 1024;
-constexpr int32_t RunLoopBudget = 7160000;              // cycles of one run-loop call: one emulated second
+constexpr int32_t RunLoopBudget = 7160000; // cycles of one run-loop call: one emulated second
 constexpr int32_t BankStride = 8200;
-constexpr int32_t StateFileSize = 83985;
+constexpr int32_t StateFileSize = 84001;   // version 4
+constexpr int32_t StateFileSizeV3 = 83985; // version 3, still read
 // The largest HuCard holds 2.5 MB: larger images (less their header) are refused.
 constexpr uint32_t RomBanksMax = 320;
 
@@ -55,11 +55,11 @@ uint32_t PceRomBankCount();
 int32_t PceRunCycles(int32_t budget);
 
 // Runs the loaded, paused machine for `cycles` cycles on the calling thread while the worker
-// stays parked (the headless runner and tests), and leaves it paused. `afterFrame`, when given,
-// is called after every CyclesPerFrame cycles. Returns the cycles run, or -1 when the
-// processor broke (the machine is then Broken).
-using RunHereHook = void (*)(void* context);
-int64_t PceRunHere(int64_t cycles, RunHereHook afterFrame = nullptr, void* context = nullptr);
+// stays parked (the headless runner and tests), in run-loop calls of `callCycles` (the last one
+// cut short), and leaves it paused: it ends at the first instruction boundary at or past that
+// many cycles, whatever the call size. Returns the cycles run, or -1 when the processor broke
+// (the machine is then Broken).
+int64_t PceRunHere(int64_t cycles, int32_t callCycles = RunLoopBudget);
 // Ends a PceRunHere early, within one run-loop budget (which then returns the cycles run so
 // far); safe to call from a signal handler.
 void PceRequestStop();

@@ -1,5 +1,6 @@
 // tessel-headless end to end: the command line users and scripts rely on.
 #include "debug/Symbols.h"
+#include "emulation/PCE.h"
 #include "support/Machine.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ TEST(HeadlessRunner, SavedStateContinuesWhereTheRunStopped) {
     Result resumed = RunHeadless(rom + " --load-state " + state + " --frames 30 --hash");
     ASSERT_EQ(saved.status, 0) << saved.output;
     ASSERT_EQ(resumed.status, 0) << resumed.output;
-    EXPECT_EQ(ReadFile(state).size(), 83985u);
+    EXPECT_EQ(ReadFile(state).size(), size_t(StateFileSize));
     EXPECT_EQ(Line(resumed.output, "hash"), Line(straight.output, "hash"));
 }
 
