@@ -1,7 +1,7 @@
 # Assembles HuCard images with ca65/ld65 at build time.
 # tessel_add_rom(NAME SOURCE [CONFIG file] [DEPENDS files...]) makes ${TESSEL_ROM_DIR}/NAME.pce
-# with its ld65 label file NAME.lbl beside it (the debugger picks it up) and its assembler
-# listing NAME.lst, and adds it to the target `roms`.
+# with its ld65 label file NAME.lbl and debug file NAME.dbg beside it (the debugger picks them
+# up) and its assembler listing NAME.lst, and adds it to the target `roms`.
 set(TESSEL_ROM_DIR ${CMAKE_BINARY_DIR}/roms)
 set(TESSEL_DEFAULT_ROM_CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/hucard.cfg)
 if(NOT TARGET roms)
@@ -19,10 +19,10 @@ function(tessel_add_rom name source)
   set(image ${TESSEL_ROM_DIR}/${name}.pce)
   set(listing ${TESSEL_ROM_DIR}/${name}.lst)
   add_custom_command(
-    OUTPUT ${image} ${TESSEL_ROM_DIR}/${name}.lbl ${listing}
+    OUTPUT ${image} ${TESSEL_ROM_DIR}/${name}.lbl ${TESSEL_ROM_DIR}/${name}.dbg ${listing}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${TESSEL_ROM_DIR}
     COMMAND ${CA65} -g --cpu huc6280 -I ${dir} -I ${CMAKE_SOURCE_DIR}/tests/roms -l ${listing} -o ${object} ${source}
-    COMMAND ${LD65} -C ${ROM_CONFIG} -Ln ${TESSEL_ROM_DIR}/${name}.lbl -o ${image} ${object}
+    COMMAND ${LD65} -C ${ROM_CONFIG} -Ln ${TESSEL_ROM_DIR}/${name}.lbl --dbgfile ${TESSEL_ROM_DIR}/${name}.dbg -o ${image} ${object}
     DEPENDS ${source} ${ROM_CONFIG} ${ROM_DEPENDS} ${CMAKE_SOURCE_DIR}/tests/roms/pce.inc
     COMMENT "Assembling ${name}.pce"
     VERBATIM)

@@ -131,6 +131,12 @@ void SelectRomWindow(uint32_t window) {
 }
 } // namespace
 
+int CpuImageBank(uint8_t bank) {
+    const TBank& entry = BankTable[bank];
+    if (entry.kind != BankKind::Rom) return -1;
+    return static_cast<int>((entry.storage - RomStorage) / CpuBankStride);
+}
+
 void CpuRomWrite(uint16_t address) {
     if (LargeCard() && (address & 0x1FFF) >= 0x1FF0) SelectRomWindow(address & 3);
 }

@@ -78,6 +78,8 @@ struct TCpuCheckFilter {
 };
 using TCpuCheck = bool (*)(const TCpuView& view);
 void CpuSetCheck(TCpuCheck check, const TCpuCheckFilter* filter);
+// While held, runs are unchecked whatever check is set (frames run ahead are nobody's to watch).
+void CpuHoldCheck(bool held);
 
 // The registers between runs (P as composed at the end of the last run).
 struct TCpuRegisters {
@@ -88,6 +90,9 @@ TCpuRegisters CpuGetRegisters();
 // Sets the registers; the program counter is resolved through the current paging.
 void CpuSetRegisters(const TCpuRegisters& registers);
 uint8_t CpuGetMpr(int page);
+// The image bank (counted from the image's first bank, behind its header) that bank number
+// `bank` shows now, or -1 for the RAM, I/O and unmapped banks.
+int CpuImageBank(uint8_t bank);
 // 0 normal, 1-5 a block transfer (TIA, TAI, TII, TIN, TDD) suspended between runs.
 uint32_t CpuRunState();
 // One byte of the logical address space through the ordinary read path (I/O handlers are called).

@@ -483,6 +483,7 @@ TESSEL_INLINE uint16_t Pointer(uint16_t address) {
 namespace {
 TCpuCheck Check = nullptr;
 const TCpuCheckFilter* Filter = nullptr;
+bool CheckHeld = false;
 // Where a read and its branch last went round in this run (kept out of the run loop's registers).
 const uint8_t* SpinSeen = nullptr;
 } // namespace
@@ -490,6 +491,10 @@ const uint8_t* SpinSeen = nullptr;
 void CpuSetCheck(TCpuCheck check, const TCpuCheckFilter* filter) {
     Check = check;
     Filter = check ? filter : nullptr;
+}
+
+void CpuHoldCheck(bool held) {
+    CheckHeld = held;
 }
 
 namespace {
@@ -708,7 +713,7 @@ done:
 
 int32_t CpuRunUntil(int64_t deadline) {
     if (deadline <= CpuCyclesNow()) return 0;
-    return Check && Filter ? Run<true>(deadline) : Run<false>(deadline);
+    return Check && Filter && !CheckHeld ? Run<true>(deadline) : Run<false>(deadline);
 }
 
 // The budget's low ten bits: the run ends once it has taken more cycles than that.

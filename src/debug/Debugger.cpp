@@ -3,8 +3,11 @@
 #include "cpu/CPU.h"
 #include "cpu/CPU_Disasm.h"
 #include "cpu/CPU_Opcodes.h"
+#include "debug/Expression.h"
 #include "debug/Symbols.h"
 #include "debug/Trace.h"
+#include "emulation/BinaryFile.h"
+#include "emulation/RunAhead.h"
 
 #include <algorithm>
 #include <array>
@@ -21,8 +24,16 @@ constexpr uint8_t WorkRamBank = 0xF8, IoBank = 0xFF;
 
 enum class Step : uint8_t { None, Into, Over, Out, To };
 
+// A breakpoint's condition as compiled, and the meetings that counted.
+struct TBreakCount {
+    std::string text;
+    TExpression condition;
+    uint32_t hits = 0;
+};
+
 struct TDebugState {
     std::vector<TBreakpoint> breakpoints;
+    std::vector<TBreakCount> counts; // one per breakpoint
     // Derived when the breakpoints change: what the processor shows the check (one bit per
     // logical address with an Execute breakpoint, the opcodes that may meet a breakpoint), and
     // whether any of the other kinds is enabled.
@@ -47,6 +58,10 @@ struct TDebugState {
 
     const TSymbolTable* symbols = nullptr;
     TTraceFile trace;
+
+    bool tracking = false;
+    std::array<TCallFrame, CallStackMax> frames{};
+    size_t depth = 0;
 };
 
 TDebugState State;
@@ -85,8 +100,19 @@ bool InRange(int value, const TBreakpoint& b) {
     return value >= b.first && value <= b.last;
 }
 
+// Whether a breakpoint met stops: its condition holds and its hit count is reached.
+bool Counts(size_t index, const TCpuView& view) {
+    const TBreakpoint& b = State.breakpoints[index];
+    TBreakCount& count = State.counts[index];
+    if (!count.condition.Empty() &&
+        count.condition.Evaluate({view.pc, view.a, view.x, view.y, view.s, view.p}) == 0)
+        return false;
+    ++count.hits;
+    return b.hits == 0 || (b.everyNth ? count.hits % b.hits == 0 : count.hits >= b.hits);
+}
+
 // The first enabled Read, Write or Port breakpoint the access meets, or -1.
-int Matching(const TWhere& where, bool write) {
+int Matching(const TWhere& where, bool write, const TCpuView& view) {
     for (size_t i = 0; i < State.breakpoints.size(); ++i) {
         const TBreakpoint& b = State.breakpoints[i];
         if (!b.enabled) continue;
@@ -98,7 +124,7 @@ int Matching(const TWhere& where, bool write) {
             int value = b.space == MemorySpace::Logical ? where.logical : where.ram;
             hit = value >= 0 && InRange(value, b);
         }
-        if (hit) return static_cast<int>(i);
+        if (hit && Counts(i, view)) return static_cast<int>(i);
     }
     return -1;
 }
@@ -127,7 +153,7 @@ struct TAccessCheck {
     bool Access(const TWhere& at, bool write) {
         if (breakpoint >= 0) return true;
         if (!MayMatch(at, write)) return false;
-        breakpoint = Matching(at, write);
+        breakpoint = Matching(at, write, view);
         if (breakpoint >= 0) where = at;
         return breakpoint >= 0;
     }
@@ -261,13 +287,45 @@ bool StepReached(const TCpuView& view) {
     }
 }
 
-// The first enabled breakpoint of a kind that `meets` accepts, or -1.
-template <class Meets> int FirstOf(BreakKind kind, Meets meets) {
+// The first enabled breakpoint of a kind that `meets` accepts and that counts, or -1.
+template <class Meets> int FirstOf(BreakKind kind, const TCpuView& view, Meets meets) {
     for (size_t i = 0; i < State.breakpoints.size(); ++i) {
         const TBreakpoint& b = State.breakpoints[i];
-        if (b.enabled && b.kind == kind && meets(b)) return static_cast<int>(i);
+        if (b.enabled && b.kind == kind && meets(b) && Counts(i, view)) return static_cast<int>(i);
     }
     return -1;
+}
+
+void PushFrame(const TCallFrame& frame) {
+    if (State.depth == CallStackMax) {
+        std::copy(State.frames.begin() + 1, State.frames.end(), State.frames.begin());
+        --State.depth;
+    }
+    State.frames[State.depth++] = frame;
+}
+
+// An interrupt has pushed the program counter and the status: the handler's frame begins.
+void EnterInterrupt(const TCpuView& view) {
+    auto pushed = [&](int i) { return WorkRam[0x100 + static_cast<uint8_t>(view.s + i)]; };
+    auto returnTo = static_cast<uint16_t>(pushed(2) | pushed(3) << 8);
+    PushFrame({view.pc, returnTo, returnTo, static_cast<uint8_t>(view.s + 3), true});
+}
+
+// A call about to run opens a frame; a return about to run closes those it leaves.
+void TrackCall(const TCpuView& view, const TOpcode& op) {
+    const uint8_t* b = view.bytes;
+    if (op.form == Form::Call) {
+        auto next = static_cast<uint16_t>(view.pc + op.length);
+        uint16_t entry = op.mode == Mode::Rel ? static_cast<uint16_t>(next + static_cast<int8_t>(b[1]))
+                         : op.mode == Mode::Abs
+                             ? static_cast<uint16_t>(b[1] | b[2] << 8)
+                             : static_cast<uint16_t>(CpuReadStorage(0xFFF6) | CpuReadStorage(0xFFF7) << 8);
+        PushFrame({entry, view.pc, next, view.s, false});
+    } else if (op.form == Form::Return) {
+        auto after = static_cast<uint8_t>(view.s + (op.name[2] == 'I' ? 3 : 2));
+        while (State.depth > 0 && State.frames[State.depth - 1].stack <= after)
+            --State.depth;
+    }
 }
 
 bool Check(const TCpuView& view) {
@@ -276,13 +334,14 @@ bool Check(const TCpuView& view) {
     State.skip = false;
     if (!skip) {
         State.stop.reason = StopReason::None;
+        if (view.interrupted && State.tracking) EnterInterrupt(view);
         int hit = -1;
         if (view.interrupted && State.interrupt)
-            hit = FirstOf(BreakKind::Interrupt, [](auto&) { return true; });
+            hit = FirstOf(BreakKind::Interrupt, view, [](auto&) { return true; });
         if (hit < 0 && State.undefined && op.form == Form::Undefined)
-            hit = FirstOf(BreakKind::Undefined, [](auto&) { return true; });
+            hit = FirstOf(BreakKind::Undefined, view, [](auto&) { return true; });
         if (hit < 0 && (State.filter.addresses[view.pc >> 3] >> (view.pc & 7) & 1))
-            hit = FirstOf(BreakKind::Execute, [&](const TBreakpoint& b) {
+            hit = FirstOf(BreakKind::Execute, view, [&](const TBreakpoint& b) {
                 return b.first == view.pc && (b.bank < 0 || CpuGetMpr(view.pc >> 13) == b.bank);
             });
         if (hit >= 0) return Stop(view, StopReason::Breakpoint, hit);
@@ -303,6 +362,7 @@ bool Check(const TCpuView& view) {
         if (StepReached(view)) return Stop(view, StopReason::Step, -1);
     }
     State.lastReturned = op.form == Form::Return;
+    if (State.tracking) TrackCall(view, op);
     if (State.trace.IsOpen()) State.trace.Write(view, State.symbols);
     return false;
 }
@@ -432,7 +492,8 @@ void Refresh() {
     for (int i = 0; i < 256; ++i) {
         const TOpcode& op = OpcodeTable[static_cast<size_t>(i)];
         uint8_t touches = Touches(op) & met;
-        bool always = EveryInstruction() || (State.undefined && op.form == Form::Undefined) ||
+        bool calls = State.tracking && (op.form == Form::Call || op.form == Form::Return);
+        bool always = EveryInstruction() || calls || (State.undefined && op.form == Form::Undefined) ||
                       (touches & ~(TouchesAbsolute | TouchesZeroPageByte));
         uint8_t byOperand = (touches & TouchesAbsolute)
                                 ? (op.mode == Mode::ImmAbs || op.mode == Mode::ImmAbsX ? 3 : 2)
@@ -440,7 +501,8 @@ void Refresh() {
                                                               : 0;
         State.filter.opcodes[i] = always ? 1 : byOperand;
     }
-    CpuSetCheck(any || EveryInstruction() ? Check : nullptr, &State.filter);
+    CpuSetCheck(any || EveryInstruction() || State.tracking ? Check : nullptr, &State.filter);
+    RunAheadHold(State.step != Step::None);
 }
 
 void ArmStep(Step step, uint16_t target, uint8_t stackMark) {
@@ -457,12 +519,20 @@ void ArmStep(Step step, uint16_t target, uint8_t stackMark) {
 
 } // namespace
 
-int DebugAddBreakpoint(const TBreakpoint& breakpoint) {
+int DebugAddBreakpoint(const TBreakpoint& breakpoint, const std::string& condition, std::string* error) {
     TBreakpoint b = breakpoint;
     if (b.kind == BreakKind::Execute || b.kind == BreakKind::Interrupt || b.kind == BreakKind::Undefined)
         b.last = b.first;
     if (b.last < b.first) std::swap(b.first, b.last);
+    TBreakCount count;
+    std::string why;
+    count.text = condition;
+    if (!condition.empty() && !count.condition.Compile(condition, State.symbols, why)) {
+        if (error) *error = why;
+        return -1;
+    }
     State.breakpoints.push_back(b);
+    State.counts.push_back(std::move(count));
     Refresh();
     return static_cast<int>(State.breakpoints.size() - 1);
 }
@@ -470,7 +540,52 @@ int DebugAddBreakpoint(const TBreakpoint& breakpoint) {
 void DebugRemoveBreakpoint(int index) {
     if (index < 0 || static_cast<size_t>(index) >= State.breakpoints.size()) return;
     State.breakpoints.erase(State.breakpoints.begin() + index);
+    State.counts.erase(State.counts.begin() + index);
     Refresh();
+}
+
+const std::string& DebugBreakpointCondition(int index) {
+    static const std::string none;
+    if (index < 0 || static_cast<size_t>(index) >= State.counts.size()) return none;
+    return State.counts[static_cast<size_t>(index)].text;
+}
+
+uint32_t DebugHitCount(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= State.counts.size()) return 0;
+    return State.counts[static_cast<size_t>(index)].hits;
+}
+
+void DebugResetHitCounts() {
+    for (TBreakCount& count : State.counts)
+        count.hits = 0;
+}
+
+bool ParseHitCount(std::string_view text, uint32_t& hits, bool& everyNth) {
+    everyNth = !text.empty() && text[0] == '%';
+    if (everyNth) text.remove_prefix(1);
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    hits = static_cast<uint32_t>(std::stoul(std::string(text)));
+    return hits > 0;
+}
+
+void DebugTrackCalls(bool on) {
+    State.tracking = on;
+    State.depth = 0;
+    Refresh();
+}
+
+bool DebugTrackingCalls() {
+    return State.tracking;
+}
+
+std::vector<TCallFrame> DebugCallStack() {
+    return {State.frames.begin(), State.frames.begin() + static_cast<std::ptrdiff_t>(State.depth)};
+}
+
+void DebugSetCallStack(const std::vector<TCallFrame>& frames) {
+    State.depth = std::min(frames.size(), CallStackMax);
+    std::copy_n(frames.end() - static_cast<std::ptrdiff_t>(State.depth), State.depth, State.frames.begin());
 }
 
 void DebugEnableBreakpoint(int index, bool enabled) {
@@ -481,6 +596,7 @@ void DebugEnableBreakpoint(int index, bool enabled) {
 
 void DebugClearBreakpoints() {
     State.breakpoints.clear();
+    State.counts.clear();
     Refresh();
 }
 
@@ -518,6 +634,16 @@ const TDebugStop& DebugLastStop() {
     return State.stop;
 }
 
+void DebugForgetStop() {
+    State.skip = false;
+    State.stop.reason = StopReason::None;
+}
+
+void DebugStandHere() {
+    State.skip = true;
+    State.skipPc = CpuGetRegisters().pc;
+}
+
 void DebugSetSymbols(const TSymbolTable* symbols) {
     State.symbols = symbols;
 }
@@ -543,8 +669,9 @@ bool DebugTracing() {
 
 // Text form, one breakpoint a line:
 //   exec E000 [bank 03] | read logical 2000-20FF | write ram 0000 | port 0000-0003 | irq | undefined
-// followed by "off" when disabled.
-std::string BreakpointText(const TBreakpoint& b) {
+// followed by "hits N" or "hits %N" when it has a hit count, "off" when disabled and
+// "if CONDITION" (the rest of the line) when it has a condition.
+std::string BreakpointText(const TBreakpoint& b, const std::string& condition) {
     char buffer[64];
     auto range = [&](const char* what) {
         if (b.first == b.last)
@@ -572,7 +699,9 @@ std::string BreakpointText(const TBreakpoint& b) {
     case BreakKind::Interrupt: text = "irq"; break;
     case BreakKind::Undefined: text = "undefined"; break;
     }
-    return b.enabled ? text : text + " off";
+    if (b.hits) text += (b.everyNth ? " hits %" : " hits ") + std::to_string(b.hits);
+    if (!b.enabled) text += " off";
+    return condition.empty() ? text : text + " if " + condition;
 }
 
 namespace {
@@ -597,16 +726,24 @@ bool ParseRange(const std::string& text, TBreakpoint& b) {
 
 } // namespace
 
-bool ParseBreakpoint(const std::string& text, TBreakpoint& breakpoint) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string word; in >> word && words.size() <= 5;)
-        words.push_back(word);
-    if (words.empty() || words.size() > 5) return false;
+bool ParseBreakpoint(const std::string& text, TBreakpoint& breakpoint, std::string* conditionText) {
     TBreakpoint b;
+    size_t condition = text.find(" if ");
+    std::string expression = condition == std::string::npos ? std::string() : text.substr(condition + 4);
+    if (condition != std::string::npos && expression.find_first_not_of(" \t\r") == std::string::npos)
+        return false;
+    std::istringstream in(text.substr(0, condition));
+    std::vector<std::string> words;
+    for (std::string word; in >> word && words.size() <= 7;)
+        words.push_back(word);
+    if (words.empty() || words.size() > 7) return false;
     if (words.back() == "off") {
         b.enabled = false;
         words.pop_back();
+    }
+    if (words.size() > 2 && words[words.size() - 2] == "hits") {
+        if (!ParseHitCount(words.back(), b.hits, b.everyNth)) return false;
+        words.resize(words.size() - 2);
     }
     if (words.empty()) return false;
     const std::string& kind = words[0];
@@ -637,25 +774,28 @@ bool ParseBreakpoint(const std::string& text, TBreakpoint& breakpoint) {
         return false;
     }
     breakpoint = b;
+    if (conditionText) *conditionText = expression;
     return true;
 }
 
 bool DebugSaveBreakpoints(const std::string& fileName) {
     std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    for (const TBreakpoint& b : State.breakpoints)
-        file << BreakpointText(b) << '\n';
+    for (size_t i = 0; i < State.breakpoints.size(); ++i)
+        file << BreakpointText(State.breakpoints[i], State.counts[i].text) << '\n';
     file.flush();
     return static_cast<bool>(file);
 }
 
 bool ParseBreakpointFile(std::string_view text, const std::string& fileName, std::vector<TBreakpoint>& read,
-                         std::string& error) {
+                         std::string& error, std::vector<std::string>* conditions) {
     read.clear();
+    if (conditions) conditions->clear();
     size_t offset = 0;
     for (size_t number = 1; offset < text.size(); ++number) {
         auto fail = [&](const char* what) {
             error = fileName + ":" + std::to_string(number) + ": " + what;
             read.clear();
+            if (conditions) conditions->clear();
             return false;
         };
         if (number > BreakpointFileMaxLines) return fail("more than 4096 lines");
@@ -665,27 +805,29 @@ bool ParseBreakpointFile(std::string_view text, const std::string& fileName, std
         if (line.size() > BreakpointLineMaxBytes) return fail("line longer than 200 characters");
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         TBreakpoint b;
-        if (!ParseBreakpoint(line, b)) return fail("not a breakpoint");
+        std::string conditionText, why;
+        if (!ParseBreakpoint(line, b, &conditionText)) return fail("not a breakpoint");
+        TExpression condition;
+        if (!conditionText.empty() && !condition.Compile(conditionText, State.symbols, why))
+            return fail(("condition: " + why).c_str());
         read.push_back(b);
+        if (conditions) conditions->push_back(conditionText);
     }
     error.clear();
     return true;
 }
 
 bool DebugLoadBreakpoints(const std::string& fileName, std::string& error) {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) {
-        error = fileName + ": cannot be opened";
-        return false;
-    }
+    std::string text;
     // No more is read than the longest file allowed, plus one byte to tell a longer one.
-    std::string text(BreakpointFileMaxLines * (BreakpointLineMaxBytes + 1) + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(file.gcount()));
+    if (!ReadFileUpTo(fileName, BreakpointFileMaxLines * (BreakpointLineMaxBytes + 1), text, error))
+        return false;
     std::vector<TBreakpoint> read;
-    if (!ParseBreakpointFile(text, fileName, read, error)) return false;
-    State.breakpoints = std::move(read);
-    Refresh();
+    std::vector<std::string> conditions;
+    if (!ParseBreakpointFile(text, fileName, read, error, &conditions)) return false;
+    DebugClearBreakpoints();
+    for (size_t i = 0; i < read.size(); ++i)
+        DebugAddBreakpoint(read[i], conditions[i]);
     return true;
 }
 

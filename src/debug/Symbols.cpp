@@ -1,7 +1,9 @@
 #include "debug/Symbols.h"
 
+#include "emulation/BinaryFile.h"
+#include "platform/System.h"
+
 #include <algorithm>
-#include <fstream>
 
 namespace tessel {
 
@@ -89,6 +91,10 @@ bool IsDashes(std::string_view line) {
     });
 }
 
+bool BeforeInTable(const TSymbol& a, const TSymbol& b) {
+    return a.address != b.address ? a.address < b.address : a.bank < b.bank;
+}
+
 bool Fail(std::string& error, const std::string& fileName, size_t line, const char* what) {
     error = fileName + ":" + std::to_string(line) + ": " + what;
     return false;
@@ -146,30 +152,20 @@ bool TSymbolTable::LoadText(std::string_view text, const std::string& fileName, 
             return Fail(error, fileName, lineNumber, "more than 200000 symbols");
         read.push_back(std::move(symbol));
     }
-    std::stable_sort(read.begin(), read.end(), [](const TSymbol& a, const TSymbol& b) {
-        return a.address != b.address ? a.address < b.address : a.bank < b.bank;
-    });
-    symbols_ = std::move(read);
+    Assign(std::move(read));
     error.clear();
     return true;
 }
 
 bool TSymbolTable::Load(const std::string& fileName, std::string& error) {
     symbols_.clear();
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) {
-        error = fileName + ": cannot be opened";
-        return false;
-    }
-    // One byte past the limit is enough to tell an oversized file.
-    std::string text(SymbolFileMaxBytes + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(file.gcount()));
-    if (file.bad()) {
-        error = fileName + ": cannot be read";
-        return false;
-    }
-    return LoadText(text, fileName, error);
+    std::string text;
+    return ReadFileUpTo(fileName, SymbolFileMaxBytes, text, error) && LoadText(text, fileName, error);
+}
+
+void TSymbolTable::Assign(std::vector<TSymbol> symbols) {
+    std::stable_sort(symbols.begin(), symbols.end(), BeforeInTable);
+    symbols_ = std::move(symbols);
 }
 
 const std::string* TSymbolTable::NameAt(uint16_t address, int bank) const {
@@ -189,17 +185,21 @@ const TSymbol* TSymbolTable::Find(std::string_view name) const {
     return it == symbols_.end() ? nullptr : &*it;
 }
 
-std::string SymbolFileBeside(const std::string& romFile) {
+std::string FileBeside(const std::string& romFile, std::initializer_list<const char*> extensions) {
     size_t slash = romFile.find_last_of("/\\");
     size_t dot = romFile.find_last_of('.');
     std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
                            ? romFile.substr(0, dot)
                            : romFile;
-    for (const char* extension : {".sym", ".lbl"}) {
+    for (const char* extension : extensions) {
         std::string candidate = stem + extension;
-        if (std::ifstream(candidate).good()) return candidate;
+        if (FilePathKind(candidate) == PathKind::Regular) return candidate;
     }
     return {};
+}
+
+std::string SymbolFileBeside(const std::string& romFile) {
+    return FileBeside(romFile, {".sym", ".lbl"});
 }
 
 } // namespace tessel

@@ -7,6 +7,7 @@
 // a file that breaks a rule is refused whole with a message naming the file and the line.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,8 @@ class TSymbolTable {
     // says "FILE:LINE: what".
     bool Load(const std::string& fileName, std::string& error);
     bool LoadText(std::string_view text, const std::string& fileName, std::string& error);
+    // Replaces the table with these symbols (a debug file's), in the table's order.
+    void Assign(std::vector<TSymbol> symbols);
     void Clear() { symbols_.clear(); }
 
     // The name at an address while `bank` is mapped in its page: a label of that bank first,
@@ -48,6 +51,9 @@ class TSymbolTable {
 // The symbol files looked for beside a ROM: the ROM's name with .sym, then with .lbl. Returns
 // the first that exists, or an empty string.
 std::string SymbolFileBeside(const std::string& romFile);
+// The first regular file beside a ROM with the ROM's name and one of the extensions (".dbg"),
+// or an empty string.
+std::string FileBeside(const std::string& romFile, std::initializer_list<const char*> extensions);
 
 // A hexadecimal number of 1 to maxDigits digits, either case, nothing else.
 bool ParseHex(std::string_view text, size_t maxDigits, uint32_t& value);

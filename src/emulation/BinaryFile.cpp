@@ -2,6 +2,7 @@
 
 #include "platform/System.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tessel {
@@ -103,6 +104,27 @@ bool WriteFileReplacing(const std::string& name, const void* bytes, int32_t coun
     }
     FileSyncDirectory(name); // the new name on disk too; the data already are, whatever this says
     return true;
+}
+
+bool ReadFileUpTo(const std::string& name, size_t maxBytes, std::string& text, std::string& error) {
+    text.clear();
+    TBinaryFile file;
+    try {
+        file.OpenRead(name);
+    } catch (const EBinaryFile& failure) {
+        error = name + ": cannot be opened: " + failure.Reason();
+        return false;
+    }
+    try {
+        uint64_t size = std::min<uint64_t>(file.Size(), maxBytes + 1);
+        text.resize(static_cast<size_t>(size));
+        text.resize(static_cast<size_t>(file.Read(text.data(), static_cast<int32_t>(size))));
+        return true;
+    } catch (const EBinaryFile& failure) {
+        text.clear();
+        error = name + ": cannot be read";
+        return false;
+    }
 }
 
 } // namespace tessel

@@ -50,4 +50,9 @@ class TBinaryFile {
 // with the reason when it could not; the temporary is gone either way.
 bool WriteFileReplacing(const std::string& name, const void* bytes, int32_t count, std::string& reason);
 
+// A text file read whole through TBinaryFile (so a pipe or a device is refused, never waited
+// on), at most `maxBytes` + 1 bytes of it: one byte more than the limit tells the caller the file
+// is larger. False with "NAME: why" in `error` when it cannot be read.
+bool ReadFileUpTo(const std::string& name, size_t maxBytes, std::string& text, std::string& error);
+
 } // namespace tessel

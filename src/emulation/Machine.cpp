@@ -49,15 +49,15 @@ constexpr auto Installs = [] {
 // The events on the clock: each one's cycle (ClockNever: none) and the earliest of them.
 int64_t EventAt[size_t(ClockEvent::Count)] = {ClockNever, ClockNever, ClockNever};
 int64_t NextAt = ClockNever;
+int64_t DispatchedAt = 0;       // the cycle of the event being dispatched
 int64_t LineAt = CyclesPerLine; // the next video line's cycle
 
 // One video line every 455 cycles, counted from the line's own cycle however late the
 // processor's instruction boundary came; the sound renders in emulated time as far as now.
 void Line() {
-    const int64_t at = LineAt;
     LineAt += CyclesPerLine;
     ClockSchedule(ClockEvent::Line, LineAt);
-    if (int32_t latch = VdcLine()) ClockSchedule(ClockEvent::Video, at + latch);
+    if (int32_t latch = VdcLine()) ClockSchedule(ClockEvent::Video, DispatchedAt + latch);
     SoundClock();
 }
 
@@ -174,6 +174,10 @@ int64_t MachineNextEvent() {
     return NextAt;
 }
 
+int64_t MachineEventAt(ClockEvent event) {
+    return EventAt[size_t(event)];
+}
+
 // Ties go in ClockEvent order. Each handler sees the clock where the processor stopped, at or
 // after its event's cycle.
 void MachineDispatch(int64_t now) {
@@ -181,9 +185,14 @@ void MachineDispatch(int64_t now) {
         size_t first = 0;
         for (size_t e = 1; e < std::size(EventAt); ++e)
             if (EventAt[e] < EventAt[first]) first = e;
+        DispatchedAt = EventAt[first];
         ClockSchedule(ClockEvent(first), ClockNever);
         Handlers[first]();
     }
+}
+
+int64_t ClockEventAt() {
+    return DispatchedAt;
 }
 
 void ClockSchedule(ClockEvent event, int64_t at) {

@@ -1,6 +1,7 @@
 // The machine assembled from its devices: the install order that the registry follows, the
 // blocks of the save-state file in their order, and the devices' events on the one clock.
 #pragma once
+#include "io/Clock.h"
 #include "io/StateBlock.h"
 
 #include <cstdint>
@@ -29,5 +30,7 @@ void MachineCatchUp();
 // The earliest event's cycle, and every event due by `now` run in cycle order.
 int64_t MachineNextEvent();
 void MachineDispatch(int64_t now);
+// One event's cycle (ClockNever: none).
+int64_t MachineEventAt(ClockEvent event);
 
 } // namespace tessel

@@ -2,11 +2,15 @@
 
 #include "cpu/CPU.h"
 #include "emulation/BinaryFile.h"
+#include "emulation/CardImage.h"
+#include "emulation/Cheats.h"
 #include "emulation/Event.h"
 #include "emulation/LogUnit.h"
 #include "emulation/Machine.h"
+#include "emulation/RunAhead.h"
 #include "emulation/StateFile.h"
 #include "io/IO.h"
+#include "io/IO_Joystick.h"
 #include "platform/Platform.h"
 #include "platform/System.h"
 #include "video/IO_Video.h"
@@ -37,6 +41,7 @@ std::unique_ptr<TEvent> RunEvent;
 std::unique_ptr<TEvent> AckEvent;
 std::unique_ptr<uint8_t[]> RomImage;
 uint32_t RomBanks = 0;
+uint32_t RomHeaderBytes = 0;
 std::string RomFileName;
 std::string StateError;
 std::string RomError;
@@ -46,7 +51,11 @@ struct TFrameObserver {
 };
 TFrameObserver Observers[FrameObserversMax];
 int ObserverCount = 0;
-int32_t ObservedFrame = 0; // the video's frame count when the observers last ran
+int32_t ObservedFrame = 0; // the video's frame count at the last frame boundary
+bool FrameHooked = false;  // anything to do at a frame boundary: observers, cheats, run-ahead
+int AheadLeft = 0;         // frames still to run ahead
+Region RegionSetting = Region::Auto;
+bool RomReversed = false;
 
 // The worker thread: it runs the run loop between the handshake's acknowledgements, from
 // PceInit to PceShutdown, one priority step above normal.
@@ -98,15 +107,30 @@ void ReportBreak() {
     if (MessageTarget* target = Host().messages) target->Post(CpuStoppedMessage, 0, 0);
 }
 
-// The image's layout: a header of (size mod 8192) bytes, then 8-KB banks.
+// The image's layout: a header of (size mod 8192) bytes, then 8-KB banks, stored as the console
+// reads them or with every byte's bits reversed.
 void TakeRomImage(const uint8_t* image, uint64_t size) {
     auto banks = static_cast<uint32_t>(size / BankSize);
     const uint8_t* bank = image + size % BankSize;
+    RomReversed = CardLooksBitReversed({bank, static_cast<size_t>(banks) * BankSize});
     RomImage.reset(new uint8_t[static_cast<size_t>(banks) * BankStride]());
-    for (uint32_t i = 0; i < banks; ++i)
-        std::memcpy(RomImage.get() + static_cast<size_t>(i) * BankStride,
-                    bank + static_cast<size_t>(i) * BankSize, BankSize);
+    for (uint32_t i = 0; i < banks; ++i) {
+        uint8_t* to = RomImage.get() + static_cast<size_t>(i) * BankStride;
+        std::memcpy(to, bank + static_cast<size_t>(i) * BankSize, BankSize);
+        if (RomReversed) CardReverseBits({to, BankSize});
+    }
     RomBanks = banks;
+    RomHeaderBytes = static_cast<uint32_t>(size % BankSize);
+}
+
+// A frame boundary is one after the frame count changes: a hook set afresh counts from now.
+void RefreshFrameHook() {
+    if (!FrameHooked) ObservedFrame = Vdc.FrameCounter;
+    FrameHooked = ObserverCount > 0 || CheatsActive() || RunAheadActive();
+}
+
+void ApplyRegion() {
+    JoypadSetRegion(RegionSetting == Region::Tg16 || (RegionSetting == Region::Auto && RomReversed));
 }
 
 // Every part of the machine as at power-on, whatever ran before.
@@ -147,6 +171,7 @@ bool RomRefused(const std::string& fileName, const std::string& why) {
 bool LoadRom(const std::string& fileName, const std::vector<uint8_t>* image) {
     if (!Initialised) return false;
     if (RomLoaded) PceUnloadRom();
+    PceSetCheats({}); // they were the last game's
     try {
         if (image) {
             CheckRomSize(fileName, image->size());
@@ -161,6 +186,7 @@ bool LoadRom(const std::string& fileName, const std::vector<uint8_t>* image) {
         return RomRefused(fileName, error.what());
     }
     CpuMapRom(RomImage.get(), RomBanks);
+    ApplyRegion();
     PowerOn();
     RomLoaded = true;
     RomFileName = fileName;
@@ -250,6 +276,11 @@ void PceReset() {
     PceResume();
 }
 
+void PceResetHere() {
+    if (!Initialised || !RomLoaded || !Paused) return;
+    PowerOn();
+}
+
 bool PceIsInitialised() {
     return Initialised;
 }
@@ -271,30 +302,67 @@ std::string PceRomFileName() {
 uint32_t PceRomBankCount() {
     return RomBanks;
 }
+bool PceRomBitReversed() {
+    return RomLoaded && RomReversed;
+}
+
+void PceChangeParked(const std::function<void()>& change) {
+    bool running = Initialised && RomLoaded && !Paused;
+    if (running) PcePause();
+    change();
+    RefreshFrameHook();
+    if (running) PceResume();
+}
+
+void PceSetRegion(Region region) {
+    PceChangeParked([&] {
+        RegionSetting = region;
+        if (RomLoaded) ApplyRegion();
+    });
+}
+
+Region PceRegion() {
+    return JoypadIsTg16() ? Region::Tg16 : Region::Pce;
+}
+
+uint32_t PceRomHeaderBytes() {
+    return RomHeaderBytes;
+}
 
 namespace {
-// Out of the run loop's way: only a set observer costs more than one test per slice.
-[[gnu::noinline, gnu::cold]] void ObserveFrame() {
-    if (Vdc.FrameCounter == ObservedFrame) return;
+// The first slice boundary after a frame ended: the cheats are written, the frame is observed
+// and run ahead of. Out of the run loop's way: with none of them set it costs one test per
+// slice. Returns true when running ahead has come to its last frame.
+[[gnu::noinline, gnu::cold]] bool FrameBoundary() {
+    if (Vdc.FrameCounter == ObservedFrame) return false;
     ObservedFrame = Vdc.FrameCounter;
+    CheatsApply();
+    if (AheadLeft > 0) return --AheadLeft == 0;
     for (int i = 0; i < ObserverCount; ++i)
         Observers[i].observer(Observers[i].context);
+    RunAheadFrame();
+    return false;
 }
-} // namespace
 
-// The processor runs to the earliest event or the call's end, whichever comes first; each event
-// then runs at the instruction boundary the processor stopped at, so where a call begins or ends
-// changes nothing.
-int32_t PceRunCycles(int32_t budget) {
+// The run loop's part of one call, until the call's end, a pause request, a break or the last
+// frame run ahead: the processor runs to the earliest event or the end, whichever comes first,
+// and each event then runs at the instruction boundary the processor stopped at, so where a
+// call begins or ends changes nothing.
+int32_t RunToEvents(int32_t budget, bool& broke) {
     const int64_t start = ClockNow(), end = start + budget;
-    bool broke = false;
     while (!broke && ClockNow() < end && !Paused.load(std::memory_order_relaxed)) {
         broke = CpuRunUntil(std::min(end, MachineNextEvent())) != 0;
         MachineDispatch(ClockNow());
-        if (ObserverCount) [[unlikely]]
-            ObserveFrame();
+        if (FrameHooked) [[unlikely]]
+            if (FrameBoundary()) break;
     }
-    const auto done = static_cast<int32_t>(ClockNow() - start);
+    return static_cast<int32_t>(ClockNow() - start);
+}
+} // namespace
+
+int32_t PceRunCycles(int32_t budget) {
+    bool broke = false;
+    int32_t done = RunToEvents(budget, broke);
     if (!broke) return done;
     // Everything the break does to the machine happens before Paused is published: once the
     // GUI thread sees it, it may load, reset or resume at once.
@@ -317,6 +385,34 @@ int64_t PceRunHere(int64_t cycles, int32_t callCycles) {
     Paused = true;
     IoPause();
     return done;
+}
+
+void PceMarkTake(TMachineMark& mark) {
+    mark.state.resize(StateFileSize);
+    StateBytesInto(mark.state);
+    mark.videoEvent = MachineEventAt(ClockEvent::Video);
+    mark.pastScrollLatch = PastScrollLatch;
+    mark.unclaimed[0] = UnclaimedReads;
+    mark.unclaimed[1] = UnclaimedWrites;
+}
+
+void PceMarkRestore(const TMachineMark& mark) {
+    StateCommit(mark.state);
+    ClockSchedule(ClockEvent::Video, mark.videoEvent);
+    PastScrollLatch = mark.pastScrollLatch;
+    UnclaimedReads = mark.unclaimed[0];
+    UnclaimedWrites = mark.unclaimed[1];
+    ObservedFrame = Vdc.FrameCounter;
+}
+
+bool PceRunFrames(int frames) {
+    AheadLeft = frames;
+    bool broke = false;
+    while (AheadLeft > 0 && !broke && !Paused.load(std::memory_order_relaxed))
+        RunToEvents(RunLoopBudget, broke);
+    bool whole = AheadLeft == 0;
+    AheadLeft = 0;
+    return whole;
 }
 
 void PceRequestStop() {
@@ -353,8 +449,8 @@ bool PceLoadStateBytes(std::span<const uint8_t> state) {
 
 bool PceAddFrameObserver(FrameObserver observer, void* context) {
     if (ObserverCount == FrameObserversMax) return false;
-    if (ObserverCount == 0) ObservedFrame = Vdc.FrameCounter;
     Observers[ObserverCount++] = {observer, context};
+    RefreshFrameHook();
     return true;
 }
 
@@ -364,6 +460,7 @@ void PceRemoveFrameObserver(FrameObserver observer, void* context) {
         return o.observer == observer && o.context == context;
     });
     ObserverCount = static_cast<int>(kept - Observers);
+    RefreshFrameHook();
 }
 
 bool PceLoadState(const std::string& fileName) {

@@ -4,6 +4,7 @@
 #include "io/Clock.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ void PceUnloadRom();
 void PcePause();
 void PceResume();
 void PceReset();
+// A reset of the loaded, paused (or broken) machine that leaves it paused: for the hosts that run
+// it on their own thread with PceRunHere.
+void PceResetHere();
 // A refused state file changes nothing: the game goes on as it was.
 bool PceSaveState(const std::string& fileName);
 bool PceLoadState(const std::string& fileName);
@@ -45,11 +49,25 @@ bool PceAddFrameObserver(FrameObserver observer, void* context);
 void PceRemoveFrameObserver(FrameObserver observer, void* context);
 // Why the last PceSaveState or PceLoadState returned false, as one line.
 std::string PceStateError();
+// The console the game is played in. Auto takes a TurboGrafx-16 for an image stored
+// bit-reversed and a PC Engine for any other. A loaded game changes console at once, every game
+// loaded later starts in it; a state brings back the console it was saved in.
+enum class Region : uint8_t { Auto, Pce, Tg16 };
+void PceSetRegion(Region region);
+// The console the loaded game runs in now: Pce or Tg16.
+Region PceRegion();
+// Whether the loaded image was stored bit-reversed (it was loaded as the console reads it).
+bool PceRomBitReversed();
+// Runs `change` with the worker parked (a running machine is paused for it and runs on after):
+// how settings that the run loop reads at every frame's end are changed.
+void PceChangeParked(const std::function<void()>& change);
 bool PceIsInitialised();
 bool PceIsRomLoaded();
 bool PceIsPaused();
 std::string PceRomFileName();
 uint32_t PceRomBankCount();
+// The bytes in front of the loaded image's first bank (its size modulo 8192).
+uint32_t PceRomHeaderBytes();
 
 // The run loop (worker thread): cycles run, or -1 when the processor broke.
 int32_t PceRunCycles(int32_t budget);
@@ -60,6 +78,21 @@ int32_t PceRunCycles(int32_t budget);
 // many cycles, whatever the call size. Returns the cycles run, or -1 when the processor broke
 // (the machine is then Broken).
 int64_t PceRunHere(int64_t cycles, int32_t callCycles = RunLoopBudget);
+// Run-ahead's use of the run loop, on the running thread between two slices: the machine exactly
+// as it stands (the state file's bytes and what the run loop keeps beside them) and back, and a
+// run of `frames` frames from there, to the first slice boundary after the last one ends. The
+// run stops early at a pause request or a break (false), and nothing of a break is handled: the
+// mark taken before undoes it.
+struct TMachineMark {
+    std::vector<uint8_t> state;
+    int64_t videoEvent = ClockNever; // not in the state bytes: a line's scroll latch to come
+    bool pastScrollLatch = false;
+    uint32_t unclaimed[2] = {};
+};
+void PceMarkTake(TMachineMark& mark);
+void PceMarkRestore(const TMachineMark& mark);
+bool PceRunFrames(int frames);
+
 // Ends a PceRunHere early, within one run-loop budget (which then returns the cycles run so
 // far); safe to call from a signal handler.
 void PceRequestStop();

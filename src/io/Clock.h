@@ -13,7 +13,7 @@ namespace tessel {
 constexpr double CyclesPerSecond = 630e6 / 88; // 7,159,090.9
 constexpr int32_t CyclesPerLine = 455;
 constexpr int32_t LinesPerFrame = 263;
-constexpr int32_t CyclesPerFrame = LinesPerFrame * CyclesPerLine; // 119,665
+constexpr int32_t CyclesPerFrame = LinesPerFrame * CyclesPerLine;    // 119,665
 constexpr double FramesPerSecond = CyclesPerSecond / CyclesPerFrame; // 59.826
 
 // The exact cycle now: inside an I/O handler, the cycle of that access; between runs, the cycle
@@ -29,5 +29,8 @@ constexpr int64_t ClockNever = INT64_MAX;
 // (Re)schedules `event` at cycle `at` (ClockNever: none). May be called from an I/O handler in
 // the middle of a run. (The run loop's.)
 void ClockSchedule(ClockEvent event, int64_t at);
+// Inside an event's handler: the cycle the event fell at (ClockNow() is the instruction boundary
+// the processor stopped at, up to an instruction later). (The run loop's.)
+int64_t ClockEventAt();
 
 } // namespace tessel

@@ -5,6 +5,7 @@ namespace tessel {
 IoPageTables IoPage;
 uint32_t UnclaimedReads = 0;
 uint32_t UnclaimedWrites = 0;
+IoNoteHook IoNoteEvent = nullptr;
 
 std::vector<IoRoutine> ShutdownList;
 std::vector<IoRoutine> PauseList;

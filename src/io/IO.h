@@ -31,6 +31,17 @@ extern std::vector<IoRoutine> ResetList;
 uint8_t UnclaimedRead();
 void UnclaimedWrite(uint8_t value);
 
+// What happens in the machine besides port writes that a debugger's event log shows: an
+// interrupt request raised (detail: its IrqSource bit), the video controller's sprite-table
+// DMA and VRAM copy. Null unless the log is open; the devices call it through IoNote.
+enum class IoNoteKind : uint8_t { InterruptRequest, SpriteDma, VramDma };
+using IoNoteHook = void (*)(IoNoteKind kind, uint8_t detail);
+extern IoNoteHook IoNoteEvent;
+inline void IoNote(IoNoteKind kind, uint8_t detail) {
+    if (IoNoteEvent) [[unlikely]]
+        IoNoteEvent(kind, detail);
+}
+
 // A device answers throughout its 1-KB range of the page, its ports repeating every `period`
 // addresses: the slots of its first `period` addresses are copied over the rest of the range.
 constexpr int IoDeviceRange = 1024;

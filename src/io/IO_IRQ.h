@@ -3,6 +3,7 @@
 // consults the mask (a masked request is lost); the processor never looks at the mask, it takes
 // and clears the requests through IrqPending and IrqClear.
 #pragma once
+#include "io/IO.h"
 #include "io/StateBlock.h"
 
 #include <cstdint>
@@ -25,7 +26,9 @@ constexpr uint8_t IrqBit(IrqSource source) {
     return static_cast<uint8_t>(source);
 }
 inline void IrqRaise(IrqSource source) {
-    if (!(IrqMask & IrqBit(source))) IrqStatus |= IrqBit(source);
+    if (IrqMask & IrqBit(source)) return;
+    IrqStatus |= IrqBit(source);
+    IoNote(IoNoteKind::InterruptRequest, IrqBit(source));
 }
 inline void IrqClear(IrqSource source) {
     IrqStatus &= static_cast<uint8_t>(~IrqBit(source));

@@ -8,6 +8,13 @@ namespace tessel {
 // The colour encoder's pixel clocks: the master clock of 21.477 MHz divided by 4, 3 and 2.
 constexpr int32_t DotClock5Mhz = 5369318, DotClock7Mhz = 7159090, DotClock10Mhz = 10738635;
 
+// A dot's width for a line's height of 1 as a television shows it: the NTSC dot rate whose dots
+// are square on a 4:3 picture of 240 lines (135/22 MHz) over the dot clock (a 5.37 MHz dot is 8/7
+// as wide as high, 7.16 MHz 6/7, 10.74 MHz 4/7).
+constexpr double TelevisionDotAspect(int32_t dotClock) {
+    return dotClock <= 0 ? 1.0 : 135e6 / 22 / dotClock;
+}
+
 // The largest frame: 512 dots (10.74 MHz) by 240 lines.
 constexpr int32_t MaxFrameWidth = 512, MaxFrameHeight = 240;
 

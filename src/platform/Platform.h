@@ -90,7 +90,9 @@ class HostInput {
     virtual void Update() = 0;                 // reads the current device states
     virtual uint64_t Keyboard(int player) = 0; // player 0 or 1
     virtual uint64_t Joystick(int player) = 0;
-    virtual uint64_t Union(int player) = 0; // every enabled device
+    virtual uint64_t Union(int player) = 0; // every enabled device; players 0 to Players() - 1
+    // Players 3 to 5 play on the multi-tap's further pads through Union, where a host has them.
+    virtual int Players() { return 2; }
 };
 
 // Modal message box with a caption and one OK button (the log's "Log" box).

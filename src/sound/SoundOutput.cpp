@@ -24,6 +24,13 @@ uint64_t Stamp() {
     return std::max(Now, static_cast<uint64_t>(ClockNow() + Shift));
 }
 
+struct HeldOutput {
+    uint64_t now, rendered;
+    int64_t shift;
+    bool available;
+};
+HeldOutput Held;
+
 SoundDevice& Device() {
     return *Host().sound;
 }
@@ -104,6 +111,18 @@ void SoundPause() {
 // The same program and frames give the same times whatever ran before in the process.
 void SoundFollowClock() {
     Shift = static_cast<int64_t>(Now) - ClockNow();
+}
+
+void SoundHold() {
+    Held = {Now, Rendered, Shift, SoundAvailable};
+    SoundAvailable = false;
+}
+
+void SoundRelease() {
+    Now = Held.now;
+    Rendered = Held.rendered;
+    Shift = Held.shift;
+    SoundAvailable = Held.available;
 }
 
 } // namespace tessel

@@ -28,5 +28,9 @@ void SoundChangedAll();
 void SoundOutputInstall(); // notes the device
 void SoundPause();         // everything up to now is rendered
 void SoundFollowClock();   // the clock was set anew (power-on, a state loaded): time goes on from it
+// Frames run ahead are not heard: from SoundHold on nothing reaches the device, and SoundRelease
+// takes the output back to the moment held (the machine has gone back there too).
+void SoundHold();
+void SoundRelease();
 
 } // namespace tessel

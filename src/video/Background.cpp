@@ -113,15 +113,6 @@ using ComposeRoutine = void (*)(uint16_t*, const MapTiles&, uint32_t);
 ComposeRoutine ComposeTileLine = ComposeTileLinePortable;
 [[maybe_unused]] const bool ShufflesChosen = UseByteShuffles(true);
 
-// With the background off the display window shows what the border shows.
-void FillBackdrop(int32_t first, int32_t last) {
-    const int32_t width = DrawnWidth();
-    for (int32_t line = first; line <= last; ++line) {
-        uint16_t* slot = &FrameBuffer[line][FrameBufferMargin];
-        std::fill(slot, slot + width, DisplayColourTable[BorderSlot]);
-    }
-}
-
 } // namespace
 
 uint32_t PackPlanes(uint32_t plane0, uint32_t plane1, uint32_t plane2, uint32_t plane3) {
@@ -153,6 +144,14 @@ bool UseByteShuffles(bool wanted) {
     return ComposeTileLine != ComposeTileLinePortable;
 }
 
+void FillDisplayLines(int32_t first, int32_t last, uint16_t colour) {
+    const int32_t width = DrawnWidth();
+    for (int32_t line = std::max(first, 0); line <= std::min(last, FrameBufferLines - 1); ++line) {
+        uint16_t* slot = &FrameBuffer[line][FrameBufferMargin];
+        std::fill(slot, slot + width, colour);
+    }
+}
+
 int32_t DrawnWidth() {
     return std::clamp(int32_t{Vdc.DisplayWidth}, 0, MaxDisplayWidth);
 }
@@ -170,7 +169,7 @@ void DrawBackgroundLines(int32_t first, int32_t last) {
     last = std::min(last, FrameBufferLines - 1);
     if (last < first) return;
     if (!(Vdc.Registers[CR] & CrBackground)) {
-        FillBackdrop(first, last);
+        FillDisplayLines(first, last, DisplayColourTable[0]);
         return;
     }
     UpdatePairColours();

@@ -49,7 +49,10 @@ uint32_t PackPlanes(uint32_t plane0, uint32_t plane1, uint32_t plane2, uint32_t 
 // The display width actually drawn: DisplayWidth cut to 0..MaxDisplayWidth.
 int32_t DrawnWidth();
 
+// With the background off the display window shows colour 0.
 void DrawBackgroundLines(int32_t first, int32_t last);
+// Fills the display window of lines first to last with one display colour.
+void FillDisplayLines(int32_t first, int32_t last, uint16_t colour);
 // Lines are composed with byte shuffles where the processor has them (the default); false
 // forces the portable routine. Returns whether shuffles are used from now on.
 bool UseByteShuffles(bool wanted);

@@ -2,6 +2,7 @@
 
 #include "io/IO.h"
 #include "platform/FrameSink.h"
+#include "video/IO_Video.h"
 
 #include <bit>
 #include <cstring>
@@ -46,7 +47,9 @@ void AdvanceAddress() {
 
 void WriteControl(uint8_t v) {
     Palette.Control = v;
-    if (v == 0) ClearPalette();
+    if (v != 0) return;
+    VdcCatchUpDots();
+    ClearPalette();
 }
 
 uint8_t ReadAddressLow() {
@@ -65,10 +68,16 @@ void WriteAddressHigh(uint8_t v) {
 uint8_t ReadDataLow() {
     return Palette.Entries[Palette.Address] & 0xFF;
 }
-void WriteDataLow(uint8_t v) {
-    uint16_t entry = static_cast<uint16_t>((Palette.Entries[Palette.Address] & 0x100) | v);
+// A colour changed while a line is shown changes the dots drawn after the write.
+void WriteEntry(uint16_t entry) {
+    if (entry == Palette.Entries[Palette.Address]) return;
+    VdcCatchUpDots();
     Palette.Entries[Palette.Address] = entry;
     SetDisplayColour(Palette.Address, entry);
+}
+
+void WriteDataLow(uint8_t v) {
+    WriteEntry(static_cast<uint16_t>((Palette.Entries[Palette.Address] & 0x100) | v));
 }
 
 uint8_t ReadDataHigh() {
@@ -77,9 +86,7 @@ uint8_t ReadDataHigh() {
     return v;
 }
 void WriteDataHigh(uint8_t v) {
-    uint16_t entry = static_cast<uint16_t>((Palette.Entries[Palette.Address] & 0xFF) | ((v & 1) << 8));
-    Palette.Entries[Palette.Address] = entry;
-    SetDisplayColour(Palette.Address, entry);
+    WriteEntry(static_cast<uint16_t>((Palette.Entries[Palette.Address] & 0xFF) | ((v & 1) << 8)));
     AdvanceAddress();
 }
 

@@ -66,12 +66,14 @@ void ScrollSnapshot() {
     Vdc.SavedBxr = Vdc.Registers[BXR];
     Vdc.SavedByr = Vdc.Registers[BYR];
     Vdc.SavedByrReferenceLine = Vdc.ByrReferenceLine;
+    SavedCr = Vdc.Registers[CR];
     Vdc.ScrollChanged = PastScrollLatch ? ScrollChangedLate : ScrollChangedEarly;
 }
 
 // VRAM copy: whatever runs past word $7FFF of its source or destination is not copied, but
 // both addresses still advance by the whole length.
 void CopyVram() {
+    VdcCatchUpLines();
     int32_t n = Vdc.Registers[LENR] + 1;
     int32_t s = Vdc.Registers[SOUR], d = Vdc.Registers[DESR];
     Vdc.Registers[SOUR] = static_cast<uint16_t>(s + n);
@@ -83,6 +85,7 @@ void CopyVram() {
         std::memset(&SpriteDirty[d >> 6], 255, static_cast<size_t>(((d + m - 1) >> 6) - (d >> 6) + 1));
     }
     Vdc.Status |= StatusVramCopyEnd;
+    IoNote(IoNoteKind::VramDma, 0);
 }
 
 // Data port write handlers, one pair per register; the address port points the data write
@@ -98,6 +101,7 @@ void VramLatch(uint8_t v) {
     Vdc.WriteLatch = v;
 }
 void VramWrite(uint8_t v) {
+    VdcCatchUpLines();
     uint32_t address = Vdc.Registers[MAWR] & VramMask;
     // The latch keeps its byte: a clear writes the low byte once and the high byte many times.
     Vram[address] = static_cast<uint16_t>(Vdc.WriteLatch | (v << 8));
@@ -105,6 +109,10 @@ void VramWrite(uint8_t v) {
     Vdc.Registers[MAWR] = static_cast<uint16_t>((Vdc.Registers[MAWR] + Vdc.VramIncrement) & 0x7FFF);
 }
 
+void ControlLow(uint8_t v) {
+    ScrollSnapshot();
+    SetLow(CR, v);
+}
 void ControlHigh(uint8_t v) {
     SetHigh(CR, v);
     constexpr int32_t increments[4] = {1, 32, 64, 128};
@@ -189,6 +197,7 @@ constexpr HandlerTable MakeHandlers() {
     HandlerTable table = StoreHandlers(std::make_index_sequence<VdcRegisterCount>());
     table.low[VWR] = VramLatch;
     table.high[VWR] = VramWrite;
+    table.low[CR] = ControlLow;
     table.high[CR] = ControlHigh;
     table.low[BXR] = BxrLow;
     table.high[BXR] = BxrHigh;
@@ -291,6 +300,8 @@ bool StateValid(const VdcState& s) {
 
 VdcState Vdc = PowerOnState();
 bool PastScrollLatch = false;
+uint16_t SavedCr = 0;
+bool BurstMode = false;
 uint16_t Vram[VramWords];
 uint8_t TileDirty[2048];
 uint8_t SpriteDirty[512];

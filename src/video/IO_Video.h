@@ -91,6 +91,11 @@ static_assert(offsetof(VdcState, BatColumnMask) == 562 && offsetof(VdcState, Def
 constexpr uint8_t ScrollChangedEarly = 1, ScrollChangedLate = 2;
 // Set by VdcScrollLatch, cleared by VdcLine and by a state load; not saved.
 extern bool PastScrollLatch;
+// CR as it stood before the line's first write of it or of a scroll register: the layers' enable
+// bits are taken with the scroll values, at the line's scroll latch.
+extern uint16_t SavedCr;
+// Neither layer was on as the frame started: the display window shows the border colour.
+extern bool BurstMode;
 
 constexpr int VramWords = 32768;
 // Word addresses past $7FFF wrap onto Vram, as the write address's own increment does.
@@ -122,6 +127,18 @@ void VdcScrollLatch();
 // Measured on the reference: a handler of the raster interrupt that writes a scroll register
 // within this many cycles of the line's start changes the match line itself, later the next.
 constexpr int32_t ScrollLatchCycles = 72;
+// Where the beam is at ClockNow(): the line (CurrentLine) and the dot of it in the current dot
+// clock, counted from the line's start (the moment VdcLine runs, as the last line's display ends).
+struct TBeam {
+    int32_t line;
+    int32_t dot;
+};
+TBeam VdcBeam();
+// Before a write that changes the picture: draws the lines before the beam's line as they stood,
+// and (VdcCatchUpDots) the dots of the beam's line drawn so far, so that the change shows from
+// the beam on. Cheap when nothing was written in the display.
+void VdcCatchUpLines();
+void VdcCatchUpDots();
 // Where VdcLine hands each finished frame at the last display line. Without a sink frames are
 // dropped and none is skipped.
 void SetFrameSink(FrameSink* sink);

@@ -1,5 +1,6 @@
 // The controller's line clock: 263 lines a frame, the line-dependent status bits, IRQ1, the
 // sprite DMA at the start of vertical blank, and the moments at which picture lines are drawn.
+#include "io/Clock.h"
 #include "io/IO.h"
 #include "io/IO_IRQ.h"
 #include "platform/FrameSink.h"
@@ -9,11 +10,12 @@
 #include "video/Picture.h"
 #include "video/Sprites.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace tessel {
 
 namespace {
-
-constexpr int32_t LinesPerFrame = 263;
 
 FrameSink* Sink = nullptr;
 
@@ -21,17 +23,90 @@ bool CrBit(uint16_t bit) {
     return (Vdc.Registers[CR] & bit) != 0;
 }
 
-// Draws lines first to last. Lines past the FrameBuffer (display ends above 255) are never
-// presented and are not drawn.
-void DrawLines(int32_t first, int32_t last) {
-    if (first < 0) first = 0;
-    if (last > FrameBufferLines - 1) last = FrameBufferLines - 1;
-    if (last < first) return;
+// The cycle at which the current line began.
+int64_t LineStart = 0;
+// How far line NextDrawLine is drawn already, in display dots: a colour written while it was
+// shown has drawn the dots before the write.
+int32_t PartialDot = 0;
+
+int32_t MasterClocksPerDot() {
+    switch (PaletteDotClock()) {
+    case DotClock5Mhz: return 4;
+    case DotClock7Mhz: return 3;
+    default: return 2;
+    }
+}
+
+// A line is 1365 master clocks; the line starts as the display of the last one ends, and its
+// own display begins that much later, less its width: the display window ends where the next
+// line starts, but for these few master clocks (measured on the reference with raster bars).
+constexpr int32_t LineMasterClocks = 1365, DisplayEndLag = 10;
+
+// The display dot the beam is at in the current line, cut to 0..the display width.
+int32_t BeamDisplayDot() {
+    const int32_t perDot = MasterClocksPerDot(), width = DrawnWidth();
+    const int64_t start = LineMasterClocks - int64_t{width} * perDot + DisplayEndLag;
+    const int64_t masters = (ClockNow() - LineStart) * 3 - start;
+    return static_cast<int32_t>(std::clamp<int64_t>(masters / perDot, 0, width));
+}
+
+void DrawWholeLines(int32_t first, int32_t last) {
+    if (BurstMode) {
+        FillDisplayLines(first, last, DisplayColourTable[BorderSlot]);
+        return;
+    }
     DrawBackgroundLines(first, last);
     if (CrBit(CrSprites)) DrawSprites(first, last + 1);
 }
 
-// The whole visible picture, border included.
+// Dots [from, to) of a line; the rest of it stays as it was.
+uint16_t KeptLine[FrameBufferPitch];
+void DrawLineDots(int32_t line, int32_t from, int32_t to) {
+    if (from >= to) return;
+    uint16_t* row = FrameBuffer[line];
+    std::memcpy(KeptLine, row, sizeof KeptLine);
+    DrawWholeLines(line, line);
+    const int32_t end = FrameBufferMargin + to;
+    std::memcpy(row, KeptLine, static_cast<size_t>(FrameBufferMargin + from) * sizeof row[0]);
+    std::memcpy(row + end, KeptLine + end, static_cast<size_t>(FrameBufferPitch - end) * sizeof row[0]);
+}
+
+// Draws lines first to last; of line NextDrawLine only the dots not drawn yet. Lines past the
+// FrameBuffer (display ends above 255) are never presented and are not drawn.
+void DrawLines(int32_t first, int32_t last) {
+    if (first < 0) first = 0;
+    if (last > FrameBufferLines - 1) last = FrameBufferLines - 1;
+    if (last < first) return;
+    if (first == Vdc.NextDrawLine && PartialDot > 0) {
+        DrawLineDots(first, PartialDot, DrawnWidth());
+        if (++first > last) return;
+    }
+    DrawWholeLines(first, last);
+}
+
+// The lines from NextDrawLine up to `end` (not included) are drawn, unless frames are skipped.
+void AdvanceTo(int32_t end) {
+    if (!Vdc.FrameSkip) DrawLines(Vdc.NextDrawLine, end - 1);
+    Vdc.NextDrawLine = end;
+    PartialDot = 0;
+}
+
+// Runs `draw` with the scroll and control values from before the line's first write of them.
+template <typename Draw> void WithSavedScroll(Draw draw) {
+    uint16_t bxr = Vdc.Registers[BXR], byr = Vdc.Registers[BYR], cr = Vdc.Registers[CR];
+    int32_t reference = Vdc.ByrReferenceLine;
+    Vdc.Registers[BXR] = static_cast<uint16_t>(Vdc.SavedBxr);
+    Vdc.Registers[BYR] = static_cast<uint16_t>(Vdc.SavedByr);
+    Vdc.Registers[CR] = SavedCr;
+    Vdc.ByrReferenceLine = Vdc.SavedByrReferenceLine;
+    draw();
+    Vdc.Registers[BXR] = bxr;
+    Vdc.Registers[BYR] = byr;
+    Vdc.Registers[CR] = cr;
+    Vdc.ByrReferenceLine = reference;
+}
+
+// The whole picture, border included.
 VideoFrame FinishedFrame() {
     return {&Picture[0][0], CurrentPictureGeometry().width, PictureLines, PictureMaxWidth, PaletteDotClock()};
 }
@@ -47,27 +122,15 @@ void FrameEnd() {
 void FrameEndLine() {
     Vdc.Status &= ~StatusCollision;
     if (SpriteZeroCollides()) Vdc.Status |= StatusCollision;
-    if (!Vdc.FrameSkip) {
-        if (Vdc.NextDrawLine <= Vdc.LastDrawnLine) DrawLines(Vdc.NextDrawLine, Vdc.LastDrawnLine);
-        ComposePicture();
-    }
-    Vdc.NextDrawLine = Vdc.LastDrawnLine + 1;
+    AdvanceTo(Vdc.LastDrawnLine + 1);
+    if (!Vdc.FrameSkip) ComposePicture();
     FrameEnd();
 }
 
 // The lines up to `last` are drawn with the scroll values from before the last line's first
 // scroll write.
 void ScrollSplit(int32_t last) {
-    uint16_t bxr = Vdc.Registers[BXR], byr = Vdc.Registers[BYR];
-    int32_t reference = Vdc.ByrReferenceLine;
-    Vdc.Registers[BXR] = static_cast<uint16_t>(Vdc.SavedBxr);
-    Vdc.Registers[BYR] = static_cast<uint16_t>(Vdc.SavedByr);
-    Vdc.ByrReferenceLine = Vdc.SavedByrReferenceLine;
-    DrawLines(Vdc.NextDrawLine, last);
-    Vdc.Registers[BXR] = bxr;
-    Vdc.Registers[BYR] = byr;
-    Vdc.ByrReferenceLine = reference;
-    Vdc.NextDrawLine = last + 1;
+    WithSavedScroll([last] { AdvanceTo(last + 1); });
 }
 
 // A scroll write after the last line's scroll latch shows only from this line on: the last
@@ -89,10 +152,7 @@ bool RasterAndSplits(int32_t line) {
         return true;
     }
     if (line == match) {
-        if (enabled && line >= Vdc.FirstDrawnLine && line <= Vdc.LastDrawnLine) {
-            if (!Vdc.FrameSkip) DrawLines(Vdc.NextDrawLine, line - 1);
-            Vdc.NextDrawLine = line;
-        }
+        if (enabled && line >= Vdc.FirstDrawnLine && line <= Vdc.LastDrawnLine) AdvanceTo(line);
         Vdc.Status |= StatusRaster;
         return enabled;
     }
@@ -113,6 +173,7 @@ bool BlankAndDma(int32_t line, bool irq) {
     if (line == Vdc.DisplayEndLine + 1) {
         if (Vdc.SpriteDmaPending || (Vdc.Registers[DCR] & DcrDmaEveryFrame)) {
             CopySpriteTable();
+            IoNote(IoNoteKind::SpriteDma, 0);
             Vdc.SpriteDmaPending = 1;
             Vdc.Status &= ~StatusSpriteDmaEnd;
         }
@@ -145,6 +206,7 @@ void SetFrameSink(FrameSink* sink) {
 
 int32_t VdcLine() {
     int32_t line = Vdc.CurrentLine = (Vdc.CurrentLine + 1) % LinesPerFrame;
+    LineStart = ClockNow();
     PastScrollLatch = false;
     // Set once as the blank begins, so that a program counting status reads counts frames.
     if (line == Vdc.DisplayEndLine + 1) Vdc.Status |= StatusVerticalBlank;
@@ -152,7 +214,10 @@ int32_t VdcLine() {
     LateScrollSplit(line);
     if (line == 0) {
         Vdc.Status &= ~StatusVerticalBlank;
+        // With neither layer on as the frame starts, the controller draws nothing all frame.
+        BurstMode = !CrBit(CrBackground | CrSprites);
         Vdc.NextDrawLine = Vdc.FirstDrawnLine;
+        PartialDot = 0;
         Vdc.ByrReferenceLine = 0;
         Vdc.SavedByrReferenceLine = 0;
     } else if (line == Vdc.DisplayEndLine) {
@@ -166,6 +231,34 @@ int32_t VdcLine() {
 
 void VdcScrollLatch() {
     PastScrollLatch = true;
+}
+
+TBeam VdcBeam() {
+    return {Vdc.CurrentLine, static_cast<int32_t>((ClockNow() - LineStart) * 3 / MasterClocksPerDot())};
+}
+
+void VdcCatchUpLines() {
+    const int32_t end = std::min(Vdc.CurrentLine, Vdc.LastDrawnLine + 1);
+    if (Vdc.NextDrawLine >= end || Vdc.FrameSkip) return;
+    if (Vdc.ScrollChanged)
+        WithSavedScroll([end] { AdvanceTo(end); });
+    else
+        AdvanceTo(end);
+}
+
+void VdcCatchUpDots() {
+    VdcCatchUpLines();
+    const int32_t line = Vdc.CurrentLine;
+    if (line != Vdc.NextDrawLine || line > Vdc.LastDrawnLine || line >= FrameBufferLines || Vdc.FrameSkip)
+        return;
+    const int32_t dot = BeamDisplayDot();
+    if (dot <= PartialDot) return;
+    auto draw = [line, dot] { DrawLineDots(line, PartialDot, dot); };
+    if (Vdc.ScrollChanged == ScrollChangedLate)
+        WithSavedScroll(draw);
+    else
+        draw();
+    PartialDot = dot;
 }
 
 } // namespace tessel

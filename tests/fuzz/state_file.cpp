@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Require(Base.size() == size_t(StateFileSize) && StateCheck(Base).empty(), "reading the first state");
     std::ifstream old(TESSEL_SOURCE_DIR "/tests/reference/state_busy.v3state", std::ios::binary);
     BaseV3.assign(std::istreambuf_iterator<char>(old), std::istreambuf_iterator<char>());
-    Require(BaseV3.size() == size_t(StateFileSizeV3) && StateCheck(BaseV3).empty(), "reading the version 3 state");
+    Require(BaseV3.size() == size_t(StateFileSizeV3) && StateCheck(BaseV3).empty(),
+            "reading the version 3 state");
     return 0;
 }
 

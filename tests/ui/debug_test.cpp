@@ -10,6 +10,7 @@
 #include "hosts/qt/debug/BreakpointsDialog.h"
 #include "hosts/qt/debug/DebugMenu.h"
 #include "hosts/qt/debug/DebuggerWindow.h"
+#include "hosts/qt/debug/EventWindow.h"
 #include "hosts/qt/debug/MemoryWindow.h"
 #include "hosts/qt/debug/SoundWindow.h"
 #include "hosts/qt/debug/VideoWindow.h"
@@ -233,6 +234,36 @@ class DebugTest : public QObject {
         QVERIFY(video.registers()->rowCount() > 15);
         QCOMPARE(video.registers()->item(2, 0)->text(), QString("CR"));
         QVERIFY(video.registers()->item(2, 1)->text().contains("background on, sprites on"));
+    }
+
+    void eventViewerMarksTheLinesTheProgramWritesBxrOn() {
+        Open("event_lines");
+        TEventWindow& events = *Menu().events();
+        events.show();
+        QVERIFY(QTest::qWaitFor([&] { return events.FrameShown() >= 0; }));
+        // The video controller's marks lie on lines 30, 90 and 150 (BXR, then RCR for the
+        // next match), and nowhere else.
+        const QImage& image = events.image();
+        QCOMPARE(image.height(), 263);
+        const QRgb video = TEventWindow::KindColour(EventKind::Video).rgb();
+        QList<int> marked;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == video) {
+                    marked << y;
+                    break;
+                }
+        QCOMPARE(marked, (QList<int>{30, 90, 150}));
+        // The list says what each was.
+        QStringList listed;
+        for (int i = 0; i < events.list()->count(); ++i)
+            listed << events.list()->item(i)->text();
+        for (const char* text :
+             {"line  30 dot", "VDC BXR low = $1E", "VDC BXR low = $5A", "VDC BXR low = $96"})
+            QVERIFY2(listed.join('\n').contains(text), text);
+        // Closed, the log stops.
+        events.hide();
+        QVERIFY(!EventLogIsOpen());
     }
 
     void soundViewerShowsTheChannels() {

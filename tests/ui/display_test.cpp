@@ -152,6 +152,57 @@ class DisplayTest : public QObject {
         }
     }
 
+    // At a whole factor of 2 or more, the last output row of each frame line is darker by the
+    // level chosen, on either surface; at a fractional factor, or off, every row is as bright.
+    void scanlinesDarkenTheLastRowOfEachLine_data() {
+        QTest::addColumn<bool>("openGl");
+        QTest::addColumn<int>("scanlines");
+        QTest::addColumn<int>("scaling");
+        QTest::addColumn<int>("factor"); // 0: no darkened rows
+        QTest::addColumn<int>("darkRed");
+        const int off = int(Scanlines::Off), quarter = int(Scanlines::Quarter), half = int(Scanlines::Half);
+        const int whole = int(Scaling::Whole), fit = int(Scaling::Fit);
+        for (bool openGl : {false, true}) {
+            const char* surface = openGl ? "OpenGL" : "plain";
+            QTest::addRow("%s, 50%%, x3", surface) << openGl << half << whole << 3 << 128;
+            QTest::addRow("%s, 25%%, x3", surface) << openGl << quarter << whole << 3 << 192;
+            QTest::addRow("%s, off, x3", surface) << openGl << off << whole << 0 << 255;
+            QTest::addRow("%s, 50%%, fit at 3.125", surface) << openGl << half << fit << 0 << 255;
+        }
+    }
+    void scanlinesDarkenTheLastRowOfEachLine() {
+        QFETCH(bool, openGl);
+        QFETCH(int, scanlines);
+        QFETCH(int, scaling);
+        QFETCH(int, factor);
+        QFETCH(int, darkRed);
+        if (openGl && !QOpenGLContext().create())
+            QSKIP("this platform has no OpenGL (the test runs under Xvfb too)");
+        TDXDraw display(nullptr, openGl);
+        display.SetView(
+            {static_cast<Scaling>(scaling), Shape::Square, false, static_cast<Scanlines>(scanlines)});
+        const QSize frame(64, 48);
+        display.resize(QSize(200, 150) / display.devicePixelRatioF());
+        display.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&display));
+        std::vector<uint16_t> red(size_t(frame.width() * frame.height()), Red);
+        display.Present({red.data(), frame.width(), frame.height(), frame.width(), DotClock5Mhz});
+        QCoreApplication::processEvents();
+        QImage shown = display.grab().toImage();
+        Placement placement = PlacePicture(shown.size(), frame, DotClock5Mhz, display.View());
+        QCOMPARE(ScanlineRows(placement, display.View().scanlines), factor);
+        const QRect target = placement.target;
+        const int tolerance = openGl ? 2 : 0; // the graphics processor blends in its own rounding
+        for (int y = target.top(); y <= target.bottom(); ++y) {
+            const bool dark = factor && (y - target.top()) % factor == factor - 1;
+            for (int x = target.left(); x <= target.right(); x += 7) {
+                const QRgb pixel = shown.pixel(x, y);
+                if (qAbs(qRed(pixel) - (dark ? darkRed : 255)) > tolerance || qGreen(pixel) || qBlue(pixel))
+                    QFAIL(qPrintable(QString("pixel %1,%2 is %3").arg(x).arg(y).arg(pixel, 8, 16)));
+            }
+        }
+    }
+
     // Each output pixel of a row shows the source pixel under its centre, whether the row is
     // made wider by a whole or a fractional factor, or narrower; the padding is never shown.
     void rowsShowThePixelUnderEachCentre() {

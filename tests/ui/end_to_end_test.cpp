@@ -139,6 +139,37 @@ class EndToEndTest : public QObject {
         Shot("window-3x-television", window_);
     }
 
+    // View > Scanlines > 50% (by the items' letters) darkens every third row of the picture at 3x.
+    void scanlinesDarkenTheWindowAtThreeTimes() {
+        auto darkRows = [this](const QString& name) {
+            QImage shot = Shot(name, window_);
+            auto rowSum = [&](int y) {
+                qint64 sum = 0;
+                for (int x = 0; x < shot.width(); ++x)
+                    sum += qRed(shot.pixel(x, y)) + qGreen(shot.pixel(x, y)) + qBlue(shot.pixel(x, y));
+                return sum;
+            };
+            int rows = 0;
+            for (int y = 1; y < shot.height(); ++y)
+                rows += rowSum(y) > 1000 && rowSum(y) * 4 < rowSum(y - 1) * 3;
+            return rows;
+        };
+        Key("alt");
+        QTRY_VERIFY_WITH_TIMEOUT(MenuOpen(), 5000);
+        QTest::qWait(300);
+        Key("Right Right n 5");
+        QTest::qWait(500);
+        int dark = darkRows("window-3x-scanlines");
+        QVERIFY2(dark > 150, qPrintable(QString("%1 darkened rows").arg(dark))); // of 224 lines
+        Key("alt");
+        QTRY_VERIFY_WITH_TIMEOUT(MenuOpen(), 5000);
+        QTest::qWait(300);
+        Key("Right Right n o");
+        QTest::qWait(500);
+        dark = darkRows("window-3x-no-scanlines");
+        QVERIFY2(dark < 20, qPrintable(QString("%1 darkened rows").arg(dark)));
+    }
+
     void theInputDialogOpensFromItsShortcut() {
         Key("ctrl+i");
         QString dialog = FindWindow("Input");

@@ -4,6 +4,7 @@
 #include "cpu/CPU.h"
 #include "emulation/PCE.h"
 #include "hosts/qt/InputDialog.h"
+#include "hosts/qt/PlayOptions.h"
 #include "hosts/qt/SettingsStore.h"
 #include "io/IO_Joystick.h"
 
@@ -44,6 +45,11 @@ class MainTest : public QObject {
         for (QAction* item : Window().View1->actions())
             if (item->text() == caption) return item;
         qFatal("no View item %s", qPrintable(caption));
+    }
+    QAction* ScanlinesItem(const QString& caption) {
+        for (QAction* item : ViewItem("Sca&nlines")->menu()->actions())
+            if (item->text() == caption) return item;
+        qFatal("no Scanlines item %s", qPrintable(caption));
     }
     // Key events go to the display, which has the focus, and travel on to the window.
     QWidget* Keys() { return Window().DXDraw; }
@@ -462,8 +468,10 @@ class MainTest : public QObject {
         ViewItem("&Fit to Window")->trigger();
         ViewItem("S&quare Pixels")->trigger();
         ViewItem("&Crop Overscan")->trigger();
+        ScanlinesItem("&50%")->trigger();
         const ViewOptions& view = Window().DXDraw->View();
         QVERIFY(view.scaling == Scaling::Fit && view.shape == Shape::Square && view.cropOverscan);
+        QVERIFY(view.scanlines == Scanlines::Half);
         Window().resize(700, 500);
         Window().move(30, 40);
         QRect placed = Window().geometry();
@@ -475,12 +483,47 @@ class MainTest : public QObject {
         QVERIFY(ViewItem("S&quare Pixels")->isChecked() && !ViewItem("As on a &Television")->isChecked());
         QVERIFY(ViewItem("&Crop Overscan")->isChecked());
         QVERIFY(Window().DXDraw->View().cropOverscan);
+        QVERIFY(ScanlinesItem("&50%")->isChecked() && !ScanlinesItem("&Off")->isChecked());
+        QVERIFY(Window().DXDraw->View().scanlines == Scanlines::Half);
         QCOMPARE(Window().geometry(), placed);
         ViewItem("&Whole Factors")->trigger();
         ViewItem("As on a &Television")->trigger();
         ViewItem("&Crop Overscan")->trigger();
+        ScanlinesItem("&Off")->trigger();
         const ViewOptions& again = Window().DXDraw->View();
         QVERIFY(again.scaling == Scaling::Whole && again.shape == Shape::Television && !again.cropOverscan);
+        QVERIFY(again.scanlines == Scanlines::Off && !ScanlinesItem("&50%")->isChecked());
+    }
+
+    // Run-ahead and the region take effect in the machine at once, and again at the next start.
+    void runAheadAndRegionApplyAndPersist() {
+        TPlayOptions& options = *Window().Options1;
+        QVERIFY(options.runAheadItems[0]->isChecked() && options.regionItems[0]->isChecked());
+        QCOMPARE(PceRunAhead(), 0);
+        LoadHalt();
+        QCOMPARE(PceRegion(), Region::Pce); // auto: a plain card image
+        options.runAheadItems[3]->trigger();
+        options.regionItems[int(Region::Tg16)]->trigger();
+        QCOMPARE(PceRunAhead(), 3);
+        QCOMPARE(PceRegion(), Region::Tg16);
+        QVERIFY(!PceIsPaused()); // the game runs on
+        forms_.reset();
+        QCOMPARE(QSettings("PCE", "Tessel").value("RunAhead").toString(), QString("3"));
+        QCOMPARE(QSettings("PCE", "Tessel").value("Region").toString(), QString("tg16"));
+        PceSetRunAhead(0);
+        PceSetRegion(Region::Auto);
+        forms_ = std::make_unique<Forms>();
+        QVERIFY(forms_->Start());
+        QVERIFY(Window().Options1->runAheadItems[3]->isChecked() &&
+                !Window().Options1->runAheadItems[0]->isChecked());
+        QVERIFY(Window().Options1->regionItems[int(Region::Tg16)]->isChecked());
+        QCOMPARE(PceRunAhead(), 3);
+        LoadHalt();
+        QCOMPARE(PceRegion(), Region::Tg16);
+        Window().Options1->runAheadItems[0]->trigger();
+        Window().Options1->regionItems[int(Region::Auto)]->trigger();
+        QCOMPARE(PceRunAhead(), 0);
+        QCOMPARE(PceRegion(), Region::Pce);
     }
 
     void theWindowLeavesFullScreenWhereItWas() {

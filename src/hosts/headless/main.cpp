@@ -3,7 +3,9 @@
 #include "cpu/CPU.h"
 #include "debug/Debugger.h"
 #include "debug/Symbols.h"
+#include "emulation/Cheats.h"
 #include "emulation/PCE.h"
+#include "emulation/RunAhead.h"
 #include "hosts/headless/Screenshot.h"
 #ifndef TESSEL_NO_ARCHIVES
 #include "platform/archive/RomLoader.h"
@@ -20,7 +22,10 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,6 +50,9 @@ struct Options {
     bool unthrottled = false;
     bool stopOnUndefined = false;
     int soundFormat = 10; // 44100 x 16 x 1
+    int runAhead = 0;
+    Region region = Region::Auto;
+    std::vector<TCheat> cheats;
 };
 
 void Usage() {
@@ -52,7 +60,8 @@ void Usage() {
                  "usage: tessel-headless ROM [--frames N] [--screenshot out.png] [--hash] [--wav out.wav]\n"
                  "       [--sound-format 0-11] [--load-state F] [--save-state F] [--input SCRIPT]\n"
                  "       [--unthrottled] [--symbols FILE] [--dump-ram FILE] [--dump-vram FILE]\n"
-                 "       [--stop-on-undefined] [--exit-on-write ADDR] [--trace FILE]\n");
+                 "       [--stop-on-undefined] [--exit-on-write ADDR] [--trace FILE]\n"
+                 "       [--run-ahead 0-4] [--region auto|pce|tg16] [--cheat ADDR:VAL[:CMP]]...\n");
 }
 
 bool ParseNumber(const char* text, long low, long high, long& value) {
@@ -67,6 +76,29 @@ bool ParseAddress(const char* text, long& value) {
     char* end = nullptr;
     value = std::strtol(text, &end, 16);
     return end != text && *end == 0 && value >= 0 && value <= 0xFFFF;
+}
+
+bool ParseRegion(const std::string& text, Region& region) {
+    constexpr std::pair<const char*, Region> Names[] = {
+        {"auto", Region::Auto}, {"pce", Region::Pce}, {"tg16", Region::Tg16}};
+    for (const auto& [name, value] : Names)
+        if (text == name) {
+            region = value;
+            return true;
+        }
+    return false;
+}
+
+// A refused code is said why before the usage.
+bool ParseCheat(const std::string& text, std::vector<TCheat>& cheats) {
+    std::string error;
+    std::optional<TCheat> cheat = CheatParse(text, error);
+    if (!cheat) {
+        std::fprintf(stderr, "tessel-headless: --cheat %s: %s\n", text.c_str(), error.c_str());
+        return false;
+    }
+    cheats.push_back(*cheat);
+    return true;
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -84,6 +116,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else if (arg == "--sound-format") {
             if (!next(text) || !ParseNumber(text.c_str(), 0, 11, number)) return false;
             options.soundFormat = static_cast<int>(number);
+        } else if (arg == "--run-ahead") {
+            if (!next(text) || !ParseNumber(text.c_str(), 0, RunAheadMax, number)) return false;
+            options.runAhead = static_cast<int>(number);
+        } else if (arg == "--region") {
+            if (!next(text) || !ParseRegion(text, options.region)) return false;
+        } else if (arg == "--cheat") {
+            if (!next(text) || !ParseCheat(text, options.cheats)) return false;
         } else if (arg == "--screenshot" && ScreenshotsBuilt) {
             if (!next(options.screenshot)) return false;
         } else if (arg == "--wav") {
@@ -197,6 +236,7 @@ int Run(const Options& options) {
     CpuSetStopOnUndefined(options.stopOnUndefined);
     CatchEndSignals(PceRequestStop);
     PceInit();
+    PceSetRegion(options.region);
     int status = 0;
     auto fail = [&](const char* what) {
         std::fprintf(stderr, "tessel-headless: %s\n", what);
@@ -207,6 +247,10 @@ int Run(const Options& options) {
         return 1; // the log has said why
     }
     if (!options.loadState.empty() && !PceLoadState(options.loadState)) fail("Could not load state");
+    std::vector<TCheat> cheats = host.input.Cheats(); // the script's, then the command line's
+    cheats.insert(cheats.end(), options.cheats.begin(), options.cheats.end());
+    PceSetCheats(cheats);
+    PceSetRunAhead(options.runAhead);
     DebugSetSymbols(&symbols);
     std::string error;
     if (status == 0 && !options.trace.empty() && !DebugStartTrace(options.trace, error)) fail(error.c_str());

@@ -24,10 +24,6 @@ uint32_t Rgb32(uint16_t pixel) {
            (blue << 3 | blue >> 2);
 }
 
-// The NTSC dot rate whose dots are square on a 4:3 picture of 240 lines: 135/22 MHz.
-constexpr double SquareDotRate = 135e6 / 22;
-constexpr int32_t Dot5Mhz = 5369318;
-
 QSize DeviceSize(const QWidget& widget) {
     qreal ratio = widget.devicePixelRatioF();
     return {static_cast<int>(std::lround(widget.width() * ratio)),
@@ -84,11 +80,11 @@ bool OpenGlAvailable() {
 }
 
 int TelevisionDots(int32_t dotClock) {
-    return static_cast<int>(std::lround(256.0 * dotClock / Dot5Mhz));
+    return static_cast<int>(std::lround(256.0 * dotClock / DotClock5Mhz));
 }
 
 double PixelAspect(int32_t dotClock, Shape shape) {
-    return shape == Shape::Square || dotClock <= 0 ? 1.0 : SquareDotRate / dotClock;
+    return shape == Shape::Square ? 1.0 : TelevisionDotAspect(dotClock);
 }
 
 namespace {
@@ -123,6 +119,12 @@ Placement PlacePicture(QSize area, QSize frame, int32_t dotClock, const ViewOpti
     }
     QPoint origin((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
     return {shown, QRect(origin, size)};
+}
+
+int ScanlineRows(const Placement& placement, Scanlines scanlines) {
+    const int lines = placement.source.height(), rows = placement.target.height();
+    if (scanlines == Scanlines::Off || lines <= 0 || rows % lines != 0 || rows / lines < 2) return 0;
+    return rows / lines;
 }
 
 TDXDraw::TDXDraw(QWidget* parent, bool openGl) : QWidget(parent), openGl_(openGl) {
@@ -216,6 +218,7 @@ void TDXDraw::PaintPicture(QPainter& painter, QSize area) {
     if (placement.target.isEmpty()) return;
     if (openGl_) { // the graphics processor scales
         painter.drawImage(placement.target, Widened(picture), placement.source); // nearest neighbour
+        DarkenScanlines(painter, placement);
         return;
     }
     // Scaled here, straight into the window's image where the painter shows it: the painter's
@@ -240,11 +243,25 @@ void TDXDraw::PaintPicture(QPainter& painter, QSize area) {
     painter.drawImage(placement.target.topLeft(), scaled_);
 }
 
+// One brush the height of a console line, black at the alpha that darkens its last row as much
+// as DarkenRow does, tiled down the picture.
+void TDXDraw::DarkenScanlines(QPainter& painter, const Placement& placement) {
+    const int rows = ScanlineRows(placement, view_.scanlines);
+    if (rows == 0) return;
+    QImage line(1, rows, QImage::Format_ARGB32_Premultiplied);
+    line.fill(Qt::transparent);
+    line.setPixel(0, rows - 1, qRgba(0, 0, 0, view_.scanlines == Scanlines::Half ? 128 : 64));
+    QBrush brush(line);
+    brush.setTransform(QTransform::fromTranslate(placement.target.left(), placement.target.top()));
+    painter.fillRect(placement.target, brush);
+}
+
 // Nearest neighbour, each output pixel from the frame pixel under its centre. Each frame row
 // shown is widened once; an output row that shows the same frame row as the one above it is
-// copied from it.
+// copied from it, or darkened from it where it is a scanline's.
 void TDXDraw::Scale(QRect source, QSize size, uchar* rows, qsizetype stride) {
     const int width = size.width(), height = size.height();
+    const int lineRows = ScanlineRows({source, QRect(QPoint(), size)}, view_.scanlines);
     rowScaler_.Prepare(source.width(), width);
     widenedRow_.resize(size_t(source.width() + TRowScaler::Padding));
     const Picture& picture = *front_;
@@ -253,7 +270,11 @@ void TDXDraw::Scale(QRect source, QSize size, uchar* rows, qsizetype stride) {
         auto* out = reinterpret_cast<uint32_t*>(rows + y * stride);
         int from = source.y() + int((2 * int64_t(y) + 1) * source.height() / (2 * int64_t(height)));
         if (from == madeFrom) {
-            std::copy_n(reinterpret_cast<const uint32_t*>(rows + (y - 1) * stride), width, out);
+            const auto* above = reinterpret_cast<const uint32_t*>(rows + (y - 1) * stride);
+            if (lineRows && y % lineRows == lineRows - 1)
+                DarkenRow(above, out, width, view_.scanlines);
+            else
+                std::copy_n(above, width, out);
             continue;
         }
         const uint16_t* in = picture.pixels.data() + ptrdiff_t(from) * picture.width + source.x();

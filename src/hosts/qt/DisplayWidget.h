@@ -27,6 +27,7 @@ struct ViewOptions {
     Scaling scaling = Scaling::Whole;
     Shape shape = Shape::Television;
     bool cropOverscan = false;
+    Scanlines scanlines = Scanlines::Off;
 };
 
 // What a television shows of a frame: its middle 224 lines, and of each line the time the
@@ -48,6 +49,9 @@ struct Placement {
 Placement PlacePicture(QSize area, QSize frame, int32_t dotClock, const ViewOptions& view);
 // The picture's size in device pixels at a whole factor (the View menu's window sizes).
 QSize PictureSize(int factor, QSize frame, int32_t dotClock, const ViewOptions& view);
+// The output rows each console line takes where scanlines are drawn: the whole factor of 2 or
+// more the placement shows the lines at, 0 elsewhere (and when they are off).
+int ScanlineRows(const Placement& placement, Scanlines scanlines);
 
 class TDXDraw final : public QWidget, public Display {
   public:
@@ -83,6 +87,9 @@ class TDXDraw final : public QWidget, public Display {
     // The front frame's `source` part scaled to `size` into rows of 32-bit pixels, `stride` bytes
     // apart.
     void Scale(QRect source, QSize size, uchar* rows, qsizetype stride);
+    // The OpenGL surface's scanlines: the darkened rows laid over the picture the graphics
+    // processor scaled.
+    void DarkenScanlines(QPainter& painter, const Placement& placement);
 
     std::array<Picture, 3> pictures_;
     Picture* back_ = &pictures_[0];  // filled by Present

@@ -3,8 +3,10 @@
 #include "cpu/CPU.h"
 #include "emulation/LogUnit.h"
 #include "emulation/PCE.h"
+#include "hosts/qt/Cheats.h"
 #include "hosts/qt/Config.h"
 #include "hosts/qt/InputDialog.h"
+#include "hosts/qt/PlayOptions.h"
 #include "hosts/qt/PlaySpeed.h"
 #include "hosts/qt/Recording.h"
 #include "hosts/qt/SettingsStore.h"
@@ -117,12 +119,14 @@ void TForm1::PlaceWindow() {
 }
 
 void TForm1::ApplyView() {
-    DXDraw->SetView({settings.scaling, settings.shape, settings.cropOverscan});
+    DXDraw->SetView({settings.scaling, settings.shape, settings.cropOverscan, settings.scanlines});
     wholeItem_->setChecked(settings.scaling == Scaling::Whole);
     fitItem_->setChecked(settings.scaling == Scaling::Fit);
     televisionItem_->setChecked(settings.shape == Shape::Television);
     squareItem_->setChecked(settings.shape == Shape::Square);
     cropItem_->setChecked(settings.cropOverscan);
+    for (int level = 0; level < 3; ++level)
+        scanlineItems_[level]->setChecked(settings.scanlines == static_cast<Scanlines>(level));
     FollowPictureFormat();
 }
 
@@ -199,14 +203,19 @@ void TForm1::BuildMenus() {
         settings.stopOnUndefined = stop;
         CpuSetStopOnUndefined(stop);
     });
+    Options1 = new TPlayOptions(this, *PCE1, settings);
     PCE1->addSeparator();
     Speed1 = new TPlaySpeed(this, *PCE1, settings, DXSound->Initialised() ? DXSound.get() : nullptr,
                             {[this] { return PauseIfRunning(); }, [this](bool was) { ResumeIfPaused(was); },
                              [this](const QString& text) { SetPanel(PanelState, text); }});
-    Recording1 =
-        new TRecordingItems(*this, *PCE1,
-                            {[this] { return PauseIfRunning(); }, [this](bool was) { ResumeIfPaused(was); },
-                             [this](const QString& text) { ShowMessage(text); }, &DInput});
+    Recording1 = new TRecordingItems(
+        *this, *PCE1,
+        {[this] { return PauseIfRunning(); }, [this](bool was) { ResumeIfPaused(was); },
+         [this](const QString& text) { ShowMessage(text); }, &DInput, [this] { Cheats1->Apply(); }});
+    Cheats1 = new TCheatItems(*this, *PCE1,
+                              {[this] { return GameFileName("cht"); }, [this] { return PauseIfRunning(); },
+                               [this](bool was) { ResumeIfPaused(was); },
+                               [this](const QString& text) { statusBar()->showMessage(text, 10000); }});
     PCE1->addSeparator();
     AddItem(PCE1, "&Config", Qt::CTRL | Qt::Key_C, &TForm1::Config1Click);
     AddItem(PCE1, "&Input", Qt::CTRL | Qt::Key_I, &TForm1::Input1Click);
@@ -234,8 +243,8 @@ void TForm1::BuildMenus() {
     for (int factor = 1; factor <= 6; ++factor)
         sizes->addAction(QString("&%1x").arg(factor), this, [this, factor] { SetWindowFactor(factor); });
     View1->addSeparator();
-    auto choice = [this](const QString& caption, auto apply) {
-        QAction* item = View1->addAction(caption);
+    auto choice = [this](const QString& caption, auto apply, QMenu* menu = nullptr) {
+        QAction* item = (menu ? menu : View1)->addAction(caption);
         item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, apply] {
             apply(settings);
@@ -250,6 +259,12 @@ void TForm1::BuildMenus() {
     squareItem_ = choice("S&quare Pixels", [](Settings& s) { s.shape = Shape::Square; });
     View1->addSeparator();
     cropItem_ = choice("&Crop Overscan", [](Settings& s) { s.cropOverscan = !s.cropOverscan; });
+    QMenu* scanlines = View1->addMenu("Sca&nlines");
+    const char* const scanlineCaptions[] = {"&Off", "&25%", "&50%"};
+    for (int level = 0; level < 3; ++level)
+        scanlineItems_[level] = choice(
+            scanlineCaptions[level], [level](Settings& s) { s.scanlines = static_cast<Scanlines>(level); },
+            scanlines);
     View1->addSeparator();
     View1->addAction("F&ull Screen\tAlt+Enter", this, &TForm1::ToggleFullScreen); // the key is the window's
 
@@ -260,7 +275,7 @@ void TForm1::BuildMenus() {
     help->addAction("&Controls", this, &TForm1::ShowControls);
     help->addAction("&About Tessel", this, &TForm1::ShowAbout);
 
-    for (QMenu* menu : {PCE1, ROM1, View1, sizes, Debug1->menu(), help}) {
+    for (QMenu* menu : {PCE1, ROM1, View1, sizes, scanlines, Debug1->menu(), help}) {
         connect(menu, &QMenu::aboutToHide, this,
                 [this] { QTimer::singleShot(0, this, &TForm1::KeysBackAfterMenu); });
         menu->installEventFilter(this);
@@ -440,8 +455,12 @@ QString TForm1::StateFileName() const {
 }
 
 QString TForm1::SlotFileName(int slot) const {
+    return GameFileName(QString::number(slot));
+}
+
+QString TForm1::GameFileName(const QString& extension) const {
     QString rom = QFileInfo(QString::fromStdString(PceRomFileName())).fileName();
-    return StateDirectory(settings) + rom + "." + QString::number(slot);
+    return StateDirectory(settings) + rom + "." + extension;
 }
 
 void TForm1::LoadStateSlot() {
@@ -487,6 +506,7 @@ void TForm1::FormActivate() {
     host.messages = &messages_;
     host.sound = DXSound->Initialised() ? DXSound.get() : nullptr;
     PceInit();
+    Options1->Apply();
     Speed1->Start();
     SaveSlot = 0;
     SetPanel(PanelState, "idle");
@@ -595,8 +615,10 @@ bool TForm1::LoadRomFile(const QString& rom) {
         ReturnKeys();
         return chosen ? static_cast<int>(items.indexOf(item)) : -1;
     });
-    if (loaded) Speed1->Forget();
-    return loaded;
+    if (!loaded) return false;
+    Speed1->Forget();
+    Cheats1->FollowRom();
+    return true;
 }
 
 // A ROM or an archive dropped on the window is loaded as if chosen from the ROM menu.

@@ -39,6 +39,8 @@ class TDebugMenu;
 class TRecordingItems;
 class TSlotMenus;
 class TPlaySpeed;
+class TPlayOptions;
+class TCheatItems;
 
 // Status bar panels.
 enum StatusPanel { PanelSlot, PanelFps, PanelCycles, PanelIo, PanelState, PanelCount };
@@ -59,6 +61,8 @@ class TForm1 final : public QMainWindow {
 
     QString StateFileName() const;
     QString SlotFileName(int slot) const;
+    // `<state directory>/<ROM file name>.<extension>`: where the game's states and cheats are kept.
+    QString GameFileName(const QString& extension) const;
     QString PanelText(StatusPanel panel) const;
     void AddRecentDir(const QString& name);
     void AddRecentRom(const QString& name);
@@ -80,6 +84,8 @@ class TForm1 final : public QMainWindow {
     TRecordingItems* Recording1 = nullptr; // Record Input and Play Input
     TSlotMenus* Slots1 = nullptr;          // the slot lists, Undo Load State, screenshots
     TPlaySpeed* Speed1 = nullptr;          // fast-forward and rewind
+    TPlayOptions* Options1 = nullptr;      // run-ahead and the region
+    TCheatItems* Cheats1 = nullptr;        // the game's cheats and the RAM search
 
   protected:
     bool event(QEvent* event) override;
@@ -148,9 +154,10 @@ class TForm1 final : public QMainWindow {
     std::array<QAction*, RecentCount> recentRomItems_{}, recentDirItems_{};
     QAction *wholeItem_ = nullptr, *fitItem_ = nullptr, *televisionItem_ = nullptr, *squareItem_ = nullptr,
             *cropItem_ = nullptr;
-    QRect placement_;      // the window's geometry before full screen
-    int windowFactor_ = 0; // the View menu's last window size, 0 before any
-    QSize factorSize_;     // the picture's size it gave
+    std::array<QAction*, 3> scanlineItems_{}; // off, 25%, 50%
+    QRect placement_;                         // the window's geometry before full screen
+    int windowFactor_ = 0;                    // the View menu's last window size, 0 before any
+    QSize factorSize_;                        // the picture's size it gave
     QString startRom_;
     bool altAlone_ = false; // Alt is held and no other key was pressed since
     bool Activated = false;

@@ -26,6 +26,30 @@ bool CanShuffle() {
     return can;
 }
 #endif
+
+// The channels of 0xffRRGGBB shifted right together, each losing the bits that would fall into
+// its neighbour; the alpha byte stays out. A channel c becomes c - c/4 or c - c/2; the loop is
+// one the compiler widens to vectors.
+constexpr uint32_t QuarterMask = 0x003F3F3F, HalfMask = 0x007F7F7F;
+inline void Darken(const uint32_t* __restrict in, uint32_t* __restrict out, int width, int shift,
+                   uint32_t mask) {
+    for (int x = 0; x < width; ++x)
+        out[x] = in[x] - (in[x] >> shift & mask);
+}
+#ifdef TESSEL_SHUFFLE_ROWS
+// In 32-byte vectors the darkened rows cost what copied rows do; in 16-byte ones a tenth more.
+[[gnu::target("avx2")]] void DarkenWide(const uint32_t* in, uint32_t* out, int width, int shift,
+                                        uint32_t mask) {
+    Darken(in, out, width, shift, mask);
+}
+bool CanDarkenWide() {
+    static const bool can = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2");
+    }();
+    return can;
+}
+#endif
 } // namespace
 
 void TRowScaler::Prepare(int sourceWidth, int width) {
@@ -58,6 +82,15 @@ void TRowScaler::Scale(const uint32_t* in, uint32_t* out) const {
 #endif
     for (; x < from_.size(); ++x)
         out[x] = in[from_[x]];
+}
+
+void DarkenRow(const uint32_t* in, uint32_t* out, int width, Scanlines level) {
+    const int shift = level == Scanlines::Half ? 1 : 2;
+    const uint32_t mask = level == Scanlines::Off ? 0 : level == Scanlines::Half ? HalfMask : QuarterMask;
+#ifdef TESSEL_SHUFFLE_ROWS
+    if (CanDarkenWide()) return DarkenWide(in, out, width, shift, mask);
+#endif
+    Darken(in, out, width, shift, mask);
 }
 
 } // namespace tessel

@@ -1,6 +1,8 @@
 // One row of the picture scaled for the window: nearest neighbour, each output pixel from the
-// source pixel under its centre.
+// source pixel under its centre; and a scanline's row, darkened.
 #pragma once
+#include "hosts/qt/Settings.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -24,5 +26,8 @@ class TRowScaler {
     std::vector<int> groupFrom_;
     std::vector<std::array<uint8_t, 16>> groupShuffle_;
 };
+
+// `width` pixels of `in` into `out`, each colour a quarter or a half darker (Off: as they are).
+void DarkenRow(const uint32_t* in, uint32_t* out, int width, Scanlines level);
 
 } // namespace tessel

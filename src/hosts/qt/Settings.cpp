@@ -41,9 +41,11 @@ const char* const TurboNames[] = {"off", "slow", "fast"};
 const char* const ScalingNames[] = {"whole", "fit"};
 const char* const ShapeNames[] = {"television", "square"};
 const char* const OverscanNames[] = {"shown", "cropped"};
+const char* const ScanlinesNames[] = {"off", "25%", "50%"};
 const char* const SwitchNames[] = {"off", "on"};
 const char* const FastForwardNames[] = {"unlimited", "2x", "3x", "4x"};
 const char* const FastSoundNames[] = {"sped-up", "muted"};
+const char* const RegionNames[] = {"auto", "pce", "tg16"};
 
 // Names are built by appending: g++ 12 warns falsely about a literal + std::string.
 std::string Numbered(const char* name, int n) {
@@ -162,11 +164,14 @@ template <typename S, typename Visit> void EachValue(S& settings, Visit&& visit)
     visit("Scaling", settings.scaling, Word{ScalingNames});
     visit("Shape", settings.shape, Word{ShapeNames});
     visit("Overscan", settings.cropOverscan, Word{OverscanNames});
+    visit("Scanlines", settings.scanlines, Word{ScanlinesNames});
     visit("StopOnUndefinedOpcode", settings.stopOnUndefined, Word{SwitchNames});
     visit("FastForward", settings.fastForward, Word{FastForwardNames});
     visit("FastForwardSound", settings.fastForwardMuted, Word{FastSoundNames});
     visit("Rewind", settings.rewind, Word{SwitchNames});
     visit("RewindMegabytes", settings.rewindMegabytes, Number{1, 1024});
+    visit("RunAhead", settings.runAhead, Number{0, RunAheadMax});
+    visit("Region", settings.region, Word{RegionNames});
 }
 } // namespace
 

@@ -3,6 +3,9 @@
 // a plain function with no toolkit in it, so that any stored text can be tried on it: a value
 // that is absent or does not parse takes its default and is reported, never used as it stands.
 #pragma once
+#include "emulation/PCE.h"
+#include "emulation/RunAhead.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -45,6 +48,9 @@ constexpr int KeypadFlag = 0x20000000;
 enum class Turbo : uint8_t { Off, Slow, Fast };
 enum class Scaling : uint8_t { Whole, Fit }; // whole factors only, or as large as fits
 enum class Shape : uint8_t { Television, Square };
+// The last output row of each console line darkened by a quarter or a half, at whole factors of 2
+// or more.
+enum class Scanlines : uint8_t { Off, Quarter, Half };
 
 struct PlayerSettings {
     uint8_t source = 0;                                   // 0 keyboard, 1 game pad, 2 both
@@ -67,11 +73,14 @@ struct Settings {
     Scaling scaling = Scaling::Whole;
     Shape shape = Shape::Television;
     bool cropOverscan = false;
+    Scanlines scanlines = Scanlines::Off;
     bool stopOnUndefined = false;  // the processor stops at an undefined opcode
     uint8_t fastForward = 0;       // while Tab is held: 0 as fast as it goes, 1-3 two to four times
     bool fastForwardMuted = false; // its sound muted (otherwise sped up, at 2x-4x)
     bool rewind = true;            // the last frames kept in memory, for Backspace
     int rewindMegabytes = 128;     // the most memory they take
+    int runAhead = 0;              // frames the picture shown runs ahead, 0-RunAheadMax
+    Region region = Region::Auto;  // the console the game is played in
 };
 
 // The game's speed a fast-forward setting gives: 2-4 times normal, or 0 for unlimited.

@@ -154,6 +154,80 @@ TEST_F(DebuggerTest, SteppingIntoOverAndOutOfCalls) {
     EXPECT_GE(machine_.RunFrames(3), 0);
 }
 
+TEST_F(DebuggerTest, ConditionsAndHitCountsChooseWhichMeetingsStop) {
+    // inner runs `inx` once per round of the main loop, so X counts the rounds.
+    const uint16_t inner = At("inner");
+    const struct {
+        const char* condition;
+        uint32_t hits;
+        bool everyNth;
+        std::vector<int> stopsAtRound; // round 0 is the first time inner runs
+    } cases[] = {
+        {"", 0, false, {0, 1, 2}},
+        {"", 3, false, {2, 3, 4}},
+        {"", 2, true, {1, 3, 5}},
+        {"(x & 3) == 0", 0, false, {1, 5, 9}}, // X is $00 on round 1
+        {"(x & 1) == 0", 2, true, {3, 7, 11}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(machine_.Load("debug_steps"));
+        DebugForgetStop();
+        std::string error;
+        int index = DebugAddBreakpoint(
+            {BreakKind::Execute, MemorySpace::Logical, inner, 0, -1, true, c.hits, c.everyNth}, c.condition,
+            &error);
+        ASSERT_GE(index, 0) << error;
+        // X starts at $FF (start_up) and inner's INX has not run yet at its stop.
+        std::vector<int> rounds;
+        for (size_t i = 0; i < c.stopsAtRound.size(); ++i) {
+            ASSERT_EQ(RunToStop(), inner) << c.condition;
+            rounds.push_back(static_cast<uint8_t>(CpuGetRegisters().x - 0xFF));
+        }
+        EXPECT_EQ(rounds, c.stopsAtRound) << c.condition << " hits " << c.hits;
+        DebugClearBreakpoints();
+    }
+    std::string error;
+    EXPECT_EQ(
+        DebugAddBreakpoint({BreakKind::Execute, MemorySpace::Logical, inner, 0}, "nowhere == 1", &error), -1);
+    EXPECT_EQ(error, "no register or label \"nowhere\" at column 1");
+    EXPECT_TRUE(DebugBreakpoints().empty());
+}
+
+TEST_F(DebuggerTest, TheCallStackHoldsTheCallsAndInterruptsTaken) {
+    DebugTrackCalls(true);
+    DebugAddBreakpoint({BreakKind::Execute, MemorySpace::Logical, At("inner"), 0});
+    ASSERT_EQ(RunToStop(), At("inner"));
+    const uint16_t call = static_cast<uint16_t>(At("main_loop") + 2);
+    std::vector<TCallFrame> expected{
+        {At("outer"), call, At("after_call"), 0xFF, false},
+        {At("inner"), static_cast<uint16_t>(At("outer") + 1), At("in_outer"), 0xFC, false}};
+    EXPECT_EQ(DebugCallStack(), expected);
+    DebugStepInto(); // inx
+    RunToStop();
+    DebugStepInto(); // rts
+    EXPECT_EQ(RunToStop(), At("in_outer"));
+    expected.pop_back();
+    EXPECT_EQ(DebugCallStack(), expected);
+
+    DebugClearBreakpoints();
+    DebugAddBreakpoint({BreakKind::Interrupt});
+    int pc = RunToStop();
+    EXPECT_EQ(pc, At("timer_irq"));
+    std::vector<TCallFrame> frames = DebugCallStack();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_TRUE(frames.back().interrupt);
+    EXPECT_EQ(frames.back().entry, At("timer_irq"));
+    // The handler returns where the machine was interrupted: inside the main loop's code.
+    EXPECT_GE(frames.back().returnTo, At("main_loop"));
+    EXPECT_LT(frames.back().returnTo, At("timer_irq"));
+    DebugClearBreakpoints();
+    DebugRunTo(frames.back().returnTo);
+    RunToStop();
+    EXPECT_EQ(DebugCallStack().size(), frames.size() - 1);
+    DebugTrackCalls(false);
+    EXPECT_TRUE(DebugCallStack().empty());
+}
+
 TEST_F(DebuggerTest, BreakpointsOfARomAreSavedAndReadBackAndBadFilesRefused) {
     TempDir dir;
     DebugAddBreakpoint({BreakKind::Execute, MemorySpace::Logical, 0xE010, 0, 0x03});
@@ -162,18 +236,19 @@ TEST_F(DebuggerTest, BreakpointsOfARomAreSavedAndReadBackAndBadFilesRefused) {
     DebugAddBreakpoint({BreakKind::Port, MemorySpace::Logical, 0x0000, 0x0003});
     DebugAddBreakpoint({BreakKind::Interrupt});
     DebugAddBreakpoint({BreakKind::Undefined, MemorySpace::Logical, 0, 0, -1, false});
+    DebugAddBreakpoint({BreakKind::Execute, MemorySpace::Logical, 0xE020, 0, -1, false, 4, true}, "a == $12");
     const std::string expected = "exec E010 bank 03\nread ram 0000-00FF off\nwrite logical 3FFF\n"
-                                 "port 0000-0003\nirq\nundefined off\n";
+                                 "port 0000-0003\nirq\nundefined off\nexec E020 hits %4 off if a == $12\n";
     ASSERT_TRUE(DebugSaveBreakpoints(dir.Path("game.breakpoints")));
     auto saved = ReadFile(dir.Path("game.breakpoints"));
     EXPECT_EQ(std::string(saved.begin(), saved.end()), expected);
     DebugClearBreakpoints();
     std::string error;
     ASSERT_TRUE(DebugLoadBreakpoints(dir.Path("game.breakpoints"), error)) << error;
-    ASSERT_EQ(DebugBreakpoints().size(), 6u);
+    ASSERT_EQ(DebugBreakpoints().size(), 7u);
     std::string again;
-    for (const TBreakpoint& b : DebugBreakpoints())
-        again += BreakpointText(b) + "\n";
+    for (size_t i = 0; i < DebugBreakpoints().size(); ++i)
+        again += BreakpointText(DebugBreakpoints()[i], DebugBreakpointCondition(static_cast<int>(i))) + "\n";
     EXPECT_EQ(again, expected);
 
     const struct {
@@ -188,12 +263,16 @@ TEST_F(DebuggerTest, BreakpointsOfARomAreSavedAndReadBackAndBadFilesRefused) {
         {"port 2000\n", ":1: not a breakpoint"},
         {"watch 2000\n", ":1: not a breakpoint"},
         {"irq now\n", ":1: not a breakpoint"},
+        {"irq hits 0\n", ":1: not a breakpoint"},
+        {"irq hits %x\n", ":1: not a breakpoint"},
+        {"irq if \n", ":1: not a breakpoint"},
+        {"irq if a ==\n", ":1: condition: a value is missing at column 5"},
     };
     for (const auto& c : bad) {
         std::ofstream(dir.Path("bad"), std::ios::binary) << c.text;
         EXPECT_FALSE(DebugLoadBreakpoints(dir.Path("bad"), error)) << c.text;
         EXPECT_EQ(error, dir.Path("bad") + c.message) << c.text;
-        EXPECT_EQ(DebugBreakpoints().size(), 6u) << c.text; // kept as they were
+        EXPECT_EQ(DebugBreakpoints().size(), 7u) << c.text; // kept as they were
     }
     std::ofstream(dir.Path("long"), std::ios::binary) << "irq\n" << std::string(201, ' ') << "\n";
     EXPECT_FALSE(DebugLoadBreakpoints(dir.Path("long"), error));

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace tessel::test {
 namespace {
@@ -122,7 +123,19 @@ TEST(Symbols, OversizedFilesLinesNamesAndCountsAreRefused) {
     EXPECT_EQ(table.Size(), 0u);
 
     EXPECT_FALSE(table.Load(dir.Path("missing.sym"), error));
-    EXPECT_EQ(error, dir.Path("missing.sym") + ": cannot be opened");
+    EXPECT_EQ(error.rfind(dir.Path("missing.sym") + ": cannot be opened: ", 0), 0u) << error;
+}
+
+TEST(Symbols, APipeIsRefusedWithoutWaitingForAWriter) {
+    TempDir dir;
+    std::string fifo = dir.Path("game.sym");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    TSymbolTable table;
+    std::string error;
+    EXPECT_FALSE(table.Load(fifo, error));
+    EXPECT_EQ(error, fifo + ": cannot be opened: not a regular file");
+    WriteText(dir.Path("game.pce"), "");
+    EXPECT_EQ(SymbolFileBeside(dir.Path("game.pce")), ""); // nor taken up beside the ROM
 }
 
 TEST(Symbols, TheFileBesideTheRomIsFoundByItsName) {

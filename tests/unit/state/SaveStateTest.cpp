@@ -3,6 +3,7 @@
 #include "emulation/PCE.h"
 #include "io/IO.h"
 #include "io/IO_CDROM.h"
+#include "io/IO_Joystick.h"
 #include "io/IO_Timer.h"
 #include "support/Machine.h"
 #include "video/IO_Video.h"
@@ -125,7 +126,7 @@ TEST_F(SaveState, DeviceBlocksSitAtTheirOffsets) {
     EXPECT_EQ(bytes[TimerOffset + 2], 1);
     EXPECT_EQ(bytes[IrqMaskOffset], 0);
     EXPECT_EQ(bytes[CdLatchOffset], 1);
-    const uint8_t pads[] = {0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const uint8_t pads[] = {PortFixedPce, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(std::memcmp(bytes.data() + JoypadOffset, pads, sizeof pads), 0);
 
     IoReset();
@@ -190,7 +191,9 @@ const Refusal Refusals[] = {
     {"processor run state 6", [](auto& f) { Put32(f, RunStateOffset, 6); },
      "block 4 of 13 (processor, offset 21)"},
     {"wrong I/O tag", [](auto& f) { f[IoTagOffset] = 's'; }, "block 5 of 13 (I/O tag, offset 16502)"},
-    {"pad index outside the tap", [](auto& f) { f[JoypadOffset + 2] = 5; },
+    {"pad index outside the tap", [](auto& f) { f[JoypadOffset + 2] = 6; },
+     "block 12 of 13 (joypad, offset 83974)"},
+    {"port bits no console gives", [](auto& f) { f[JoypadOffset] = 0x00; },
      "block 12 of 13 (joypad, offset 83974)"},
     {"next line already past", [](auto& f) { Add64(f, ClockOffset, CyclesPerLine); },
      "block 13 of 13 (clock, offset 83985)"},
@@ -342,7 +345,8 @@ TEST_F(SaveState, LoadsLeaveNothingBehind) {
 
 // Version 3 files saved by the build before the machine ran on one clock (its 453-cycle lines):
 // each loads whole (saved again, it is the same file but for the magic and the clock's block
-// behind it, the clock being the old counter), and the program runs on at its own pace.
+// behind it, the clock being the old counter, and but for the pad port's fixed bits, which
+// those builds had wrong), and the program runs on at its own pace.
 struct Version3Fixture {
     const char* program;
     int width;      // bytes of the count at zero-page address 0
@@ -372,6 +376,8 @@ TEST(SaveStateV3, OldFilesLoadWholeAndRunOn) {
         ASSERT_EQ(again.size(), size_t(StateFileSize));
         again.resize(StateFileSizeV3);
         EXPECT_EQ(std::memcmp(again.data(), "SFPCE04", 7), 0);
+        ASSERT_EQ(old[JoypadOffset], PortFixedOld);
+        old[JoypadOffset] = PortFixedPce; // those files' port bits take the region set now
         EXPECT_EQ(Differences(std::vector<uint8_t>(old.begin() + 7, old.end()),
                               std::vector<uint8_t>(again.begin() + 7, again.end())),
                   "");

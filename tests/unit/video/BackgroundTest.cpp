@@ -103,8 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ScrollCase{"EmptyRange", 0x00, 31, 0, 0, 0, 40, 39}),
     [](const testing::TestParamInfo<ScrollCase>& info) { return info.param.name; });
 
-// As the border shows: entry $100, not the backdrop colour 0.
-TEST(Background, OffFillsTheDisplayWithTheBorderColourOnly) {
+// As the reference shows a background turned off during a frame: colour 0, not the border's
+// entry $100 (that only a frame started with neither layer on shows).
+TEST(Background, OffFillsTheDisplayWithColourZeroOnly) {
     for (uint8_t hdr : {31, 255}) {
         ClearVideo();
         FillVram(3);
@@ -116,7 +117,7 @@ TEST(Background, OffFillsTheDisplayWithTheBorderColourOnly) {
             for (int slot = 0; slot < FrameBufferPitch; ++slot) {
                 const bool filled =
                     line >= 10 && line <= 11 && slot >= FrameBufferMargin && slot < FrameBufferMargin + width;
-                ASSERT_EQ(FrameBuffer[line][slot], filled ? Colour(BorderSlot) : Untouched)
+                ASSERT_EQ(FrameBuffer[line][slot], filled ? Colour(0) : Untouched)
                     << "hdr " << int(hdr) << " line " << line << " slot " << slot;
             }
     }

@@ -161,7 +161,8 @@ class VdcSplits : public VdcLines {
             Out(0x0002, 0x00); // tile $100, palette 0
             Out(0x0003, 0x01);
         }
-        RunToLine(0); // a frame start resets the scroll reference lines
+        SetReg(CR, CrBackground); // a frame started with neither layer on would show none
+        RunToLine(0);             // a frame start resets the scroll reference lines
     }
     static int LitPixel(int line) {
         int lit = -1;
@@ -214,6 +215,28 @@ TEST_F(VdcSplits, ChangesShowFromTheLineTheyWereMadeIn) {
         SetReg(c.reg, 0);
         RunToLine(0);
     }
+}
+
+// A colour written while a line is shown changes the dots drawn after the write, there and on
+// every later line; the dots before it and the lines above keep the colour they were drawn in.
+TEST_F(VdcSplits, AColourWrittenDuringALineChangesTheDotsAfterTheBeam) {
+    SetColour(0, 0x007);
+    const uint16_t before = DisplayColourTable[0];
+    RunToLine(100);
+    // 256 dots at 4 master clocks: the display starts 1365 - 1024 + 10 master clocks into the
+    // line, so 171 cycles (513 master clocks) in, the beam is at dot 40.
+    CycleCounter += 171;
+    SetColour(0, 0x1C0);
+    const uint16_t after = DisplayColourTable[0];
+    ASSERT_NE(before, after);
+    RunToLine(239);
+    for (int line = 98; line <= 102; ++line)
+        for (int x = 0; x < 256; ++x) {
+            if ((x & 7) == (line & 7)) continue; // the lit pixel
+            const bool changed = line > 100 || (line == 100 && x >= 40);
+            ASSERT_EQ(FrameBuffer[line][FrameBufferMargin + x], changed ? after : before)
+                << "line " << line << " dot " << x;
+        }
 }
 
 TEST_F(VdcSplits, SkippedFramesDrawNothingButKeepTheirInterrupts) {

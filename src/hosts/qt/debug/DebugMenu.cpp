@@ -2,8 +2,10 @@
 
 #include "cpu/CPU.h"
 #include "debug/Debugger.h"
+#include "debug/EventLog.h"
 #include "emulation/PCE.h"
 #include "hosts/qt/debug/DebuggerWindow.h"
+#include "hosts/qt/debug/EventWindow.h"
 #include "hosts/qt/debug/MemoryWindow.h"
 #include "hosts/qt/debug/SoundWindow.h"
 #include "hosts/qt/debug/VideoWindow.h"
@@ -52,10 +54,15 @@ TDebugMenu::TDebugMenu(QMainWindow& window, TMachineControl control)
         sound()->show();
         sound()->raise();
     });
+    item("&Events", QKeySequence(Qt::CTRL | Qt::Key_E), [this] {
+        events()->show();
+        events()->raise();
+    });
 }
 
 TDebugMenu::~TDebugMenu() {
     DebugSetSymbols(nullptr);
+    EventLogClose(); // an open viewer's log; the machine has stopped by now
 }
 
 TDebuggerWindow* TDebugMenu::debugger() {
@@ -71,6 +78,11 @@ TMemoryWindow* TDebugMenu::memory() {
 TVideoWindow* TDebugMenu::video() {
     if (!video_) video_ = std::make_unique<TVideoWindow>(*this);
     return video_.get();
+}
+
+TEventWindow* TDebugMenu::events() {
+    if (!events_) events_ = std::make_unique<TEventWindow>(*this);
+    return events_.get();
 }
 
 TSoundWindow* TDebugMenu::sound() {

@@ -20,6 +20,7 @@ class TDebuggerWindow;
 class TMemoryWindow;
 class TVideoWindow;
 class TSoundWindow;
+class TEventWindow;
 
 // What the debug windows need of the main window: pausing and resuming as its own Paused item
 // does, and a place for messages.
@@ -42,6 +43,7 @@ class TDebugMenu final : public QObject {
     TMemoryWindow* memory();
     TVideoWindow* video();
     TSoundWindow* sound();
+    TEventWindow* events();
     const TSymbolTable& symbols() const { return symbols_; }
     // What the viewers show: the machine as it stands while paused, else its newest frame,
     // copied on the machine's thread once a frame while a viewer is open.
@@ -69,6 +71,7 @@ class TDebugMenu final : public QObject {
     std::unique_ptr<TMemoryWindow> memory_;
     std::unique_ptr<TVideoWindow> video_;
     std::unique_ptr<TSoundWindow> sound_;
+    std::unique_ptr<TEventWindow> events_;
     TSymbolTable symbols_;
     TSnapshotFeed snapshots_;
     int viewersShown_ = 0;
