@@ -322,6 +322,7 @@ void VdcInstall() {
     IoPage.read[0x0001] = ReadZero;
     IoPage.read[0x0002] = ReadDataLow;
     IoPage.read[0x0003] = ReadDataHigh;
+    Vdc.SelectedRegister = 0; // whatever a test left there, until the reset below
     PointDataSlots();
     MirrorDeviceSlots(0x0000, 4);
     for (int mirror = 4; mirror < IoDeviceRange; mirror += 4) {
