@@ -85,6 +85,12 @@ void Notify(const std::string& text) {
     Front.environment(RETRO_ENVIRONMENT_SET_MESSAGE, &plain);
 }
 
+// A frontend that says it plays no sound (null audio, frames it runs ahead) gets none made.
+bool AudioWanted() {
+    int enabled = 0;
+    return !Front.environment(RETRO_ENVIRONMENT_GET_AUDIO_VIDEO_ENABLE, &enabled) || (enabled & 2);
+}
+
 void ApplyOptions() {
     RetroOptions options = ReadOptions(Front.environment);
     CpuSetStopOnUndefined(options.stopOnUndefined);
@@ -221,9 +227,11 @@ void retro_run(void) {
     bool updated = false;
     if (Front.environment(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &updated) && updated) ApplyOptions();
     Front.poll();
+    bool audio = AudioWanted();
+    Sound.SetMuted(!audio);
     if (Stopped) {
         ShowFrame();
-        Sound.Silence(static_cast<size_t>(Sound.Format().rate / FrameRate()));
+        if (audio) Sound.Silence(static_cast<size_t>(Sound.Format().rate / FrameRate()));
         return;
     }
     if (PceRunHere(CyclesToFrameEnd()) < 0) {
