@@ -96,8 +96,8 @@ TEST(Mixer, MutedMakesNothingButKeepsTimeAndChanges) {
     sound.SetMuted(false);
     player.Wait(spans[2]);
     player.Render();
-    double seconds = double(spans[0] + spans[1] + spans[2]) / CpuCyclesPerSecond;
-    double heard = double(spans[0] + spans[2]) / CpuCyclesPerSecond;
+    double seconds = double(spans[0] + spans[1] + spans[2]) / CyclesPerSecond;
+    double heard = double(spans[0] + spans[2]) / CyclesPerSecond;
     EXPECT_NEAR(double(sound.samples.size()) / 4, heard * 44100, 2) << seconds;
     std::vector<int16_t> after = Side(sound.samples, 2, 0, before);
     EXPECT_NEAR(Frequency(after, 44100), 3579545.0 / 32 / 127, 10);
