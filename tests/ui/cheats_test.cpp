@@ -141,7 +141,7 @@ class CheatsTest : public QObject {
         QVERIFY(std::find(found.begin(), found.end(), CounterOffset) != found.end());
         QVERIFY(found.size() < 10);
         Narrow(search, RamCompare::Equal, "65536"); // more than a word holds: refused
-        QVERIFY(search.count->text().contains("is no 16 bits value"));
+        QVERIFY(search.count->text().contains("is not a value of 16 bits"));
     }
 
     // The file beside the states: good lines taken (on or off), bad ones named with their line
