@@ -146,29 +146,23 @@ void DisplayWidthLow(uint8_t v) {
     SetLow(HDR, v);
 }
 
-// Either byte alone changes the display height: programs often write only the low one.
-void ApplyDisplayHeight() {
-    int32_t lines = Vdc.Registers[VDW] & 0x1FF;
-    Vdc.VdwLines = lines + 1;
-    SetDisplayHeight(lines);
+// The display window's height (VDW) and vertical place (VPR, which decides which display lines
+// the picture shows) take effect outside the active display, or while the display is off; in
+// it, at the next frame's start. Either byte alone counts: programs often write only the low one.
+void VerticalTimingWritten() {
+    Vdc.VdwLines = (Vdc.Registers[VDW] & 0x1FF) + 1;
+    if (Vdc.CurrentLine <= Vdc.DisplayEndLine && !VdcTiming.BurstMode)
+        VdcTiming.VerticalPending = 1;
+    else
+        VdcApplyVerticalTiming();
 }
-void DisplayHeightLow(uint8_t v) {
-    SetLow(VDW, v);
-    ApplyDisplayHeight();
+template <int R> void VerticalLow(uint8_t v) {
+    SetLow(R, v);
+    VerticalTimingWritten();
 }
-void DisplayHeightHigh(uint8_t v) {
-    SetHigh(VDW, v);
-    ApplyDisplayHeight();
-}
-
-// The display window's vertical place decides which display lines the picture shows.
-void VerticalPositionLow(uint8_t v) {
-    SetLow(VPR, v);
-    SetDisplayHeight(Vdc.DisplayEndLine);
-}
-void VerticalPositionHigh(uint8_t v) {
-    SetHigh(VPR, v);
-    SetDisplayHeight(Vdc.DisplayEndLine);
+template <int R> void VerticalHigh(uint8_t v) {
+    SetHigh(R, v);
+    VerticalTimingWritten();
 }
 
 void LengthHigh(uint8_t v) {
@@ -202,10 +196,10 @@ constexpr HandlerTable MakeHandlers() {
     table.high[BYR] = ByrHigh;
     table.low[MWR] = MemoryWidthLow;
     table.low[HDR] = DisplayWidthLow;
-    table.low[VPR] = VerticalPositionLow;
-    table.high[VPR] = VerticalPositionHigh;
-    table.low[VDW] = DisplayHeightLow;
-    table.high[VDW] = DisplayHeightHigh;
+    table.low[VPR] = VerticalLow<VPR>;
+    table.high[VPR] = VerticalHigh<VPR>;
+    table.low[VDW] = VerticalLow<VDW>;
+    table.high[VDW] = VerticalHigh<VDW>;
     table.high[LENR] = LengthHigh;
     table.high[SATB] = SpriteTableHigh;
     return table;
@@ -299,6 +293,11 @@ VdcState Vdc = PowerOnState();
 uint16_t Vram[VramWords];
 uint8_t TileDirty[2048];
 uint8_t SpriteDirty[512];
+
+void VdcApplyVerticalTiming() {
+    VdcTiming.VerticalPending = 0;
+    SetDisplayHeight(Vdc.Registers[VDW] & 0x1FF);
+}
 
 void SetDisplayHeight(int32_t lines) {
     DisplayLines derived = DisplayLinesFor(lines, Vdc.Registers[VPR]);

@@ -111,6 +111,8 @@ inline constexpr StateBlock VdcStateBlock{.name = "video display controller",
                                           .check = VdcStateCheck,
                                           .apply = VdcStateApply};
 void SetDisplayHeight(int32_t lines);
+// VDW and VPR as written take effect (a write in the active display waits for the frame's start).
+void VdcApplyVerticalTiming();
 // Copies `words` words from `source` to `destination` as one block move; whatever runs past word
 // $7FFF of either is not copied.
 void CopyVramWords(uint16_t source, uint16_t destination, int32_t words);

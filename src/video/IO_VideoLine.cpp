@@ -198,6 +198,7 @@ void VdcLine(int64_t start) {
     LateScrollSplit(line);
     if (line == 0) {
         Vdc.Status &= ~StatusVerticalBlank;
+        if (VdcTiming.VerticalPending) VdcApplyVerticalTiming();
         // With neither layer on as the frame starts, the controller draws nothing all frame.
         VdcTiming.BurstMode = !CrBit(CrBackground | CrSprites);
         Vdc.NextDrawLine = Vdc.FirstDrawnLine;

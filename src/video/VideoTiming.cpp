@@ -23,7 +23,8 @@ constexpr VdcTimingState IdleTiming() {
             .CopyDestination = 0,
             .SavedCr = 0,
             .PastScrollLatch = 0,
-            .BurstMode = 0};
+            .BurstMode = 1, // CR is 0 after a reset
+            .VerticalPending = 0};
 }
 
 } // namespace
@@ -156,7 +157,7 @@ bool VdcTimingCheck(const uint8_t* block) {
         return at == ClockNever || (at >= loaded.LineStart && at - loaded.LineStart < (int64_t{1} << 32));
     };
     return loaded.LineStart >= 0 && copy && after(loaded.ScrollLatchAt) && after(loaded.CopyEndAt) &&
-           loaded.PastScrollLatch <= 1 && loaded.BurstMode <= 1;
+           loaded.PastScrollLatch <= 1 && loaded.BurstMode <= 1 && loaded.VerticalPending <= 1;
 }
 
 void VdcTimingApply(const uint8_t*) {

@@ -20,9 +20,10 @@ struct VdcTimingState {
     uint16_t SavedCr;        // CR before the line's first write of it or of a scroll register
     uint8_t PastScrollLatch; // the line's scroll values are taken
     uint8_t BurstMode;       // neither layer was on as the frame began: the window shows the border
+    uint8_t VerticalPending; // VDW or VPR written in the active display: taken at the frame's start
 };
 #pragma pack(pop)
-static_assert(sizeof(VdcTimingState) == 40);
+static_assert(sizeof(VdcTimingState) == 41);
 extern VdcTimingState VdcTiming;
 
 // The cycles from a line's start to its display's first dot, for the current width and dot

@@ -144,6 +144,7 @@ TEST_F(VdcLines, VramCopyTakesItsTimeOutsideTheDisplay) {
 TEST_F(VdcLines, AVramCopyLongerThanTheBlankGoesOnInTheNext) {
     constexpr int32_t DisplayStart = (1365 - 256 * 4 + 10) / 3;
     SetReg(CR, CrBackground);
+    RunToLine(0);
     RunToLine(250);
     SetReg(LENR, 0x0FFF); // 4096 words: 21846 cycles, longer than the 12 lines left
     RunToLine(262);
@@ -205,6 +206,7 @@ TEST_F(VdcLines, DisplayEndsBeyondTheFrameBufferAreSafe) {
     for (int end : {256, 258, 261, 262, 300, 511}) {
         SetReg(VDW, static_cast<uint16_t>(end));
         SetReg(CR, 0x00C4);
+        RunToLine(0); // a height written in the display takes effect as the next frame starts
         int32_t frames = Vdc.FrameCounter;
         for (int frame = 0; frame < 2; ++frame) {
             for (int i = 0; i < 263; ++i) {
