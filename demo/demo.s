@@ -109,7 +109,7 @@ read_pads:
     asl a
     asl a
     sta scratch         ; the directions in the upper half
-    stz JOYPAD          ; buttons; the next read moves to the next pad
+    stz JOYPAD          ; buttons; SEL rising again moves to the next pad
     pha
     pla
     lda JOYPAD

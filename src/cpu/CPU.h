@@ -67,6 +67,7 @@ struct TCpuView {
     uint8_t a, x, y, s, p;
     const uint8_t* bytes; // the instruction's bytes, from the opcode on
     bool interrupted;     // an interrupt was entered right before this instruction
+    int64_t cycle;        // the cycle it starts at (the clock's)
 };
 struct TCpuCheckFilter {
     // Per opcode: 0 never, 1 always; 2 or 3 when the high byte of the absolute address in the
@@ -78,6 +79,8 @@ struct TCpuCheckFilter {
 };
 using TCpuCheck = bool (*)(const TCpuView& view);
 void CpuSetCheck(TCpuCheck check, const TCpuCheckFilter* filter);
+// While held, runs are unchecked whatever check is set (frames run ahead are nobody's to watch).
+void CpuHoldCheck(bool held);
 
 // The registers between runs (P as composed at the end of the last run).
 struct TCpuRegisters {

@@ -483,6 +483,7 @@ TESSEL_INLINE uint16_t Pointer(uint16_t address) {
 namespace {
 TCpuCheck Check = nullptr;
 const TCpuCheckFilter* Filter = nullptr;
+bool CheckHeld = false;
 // Where a read and its branch last went round in this run (kept out of the run loop's registers).
 const uint8_t* SpinSeen = nullptr;
 } // namespace
@@ -490,6 +491,10 @@ const uint8_t* SpinSeen = nullptr;
 void CpuSetCheck(TCpuCheck check, const TCpuCheckFilter* filter) {
     Check = check;
     Filter = check ? filter : nullptr;
+}
+
+void CpuHoldCheck(bool held) {
+    CheckHeld = held;
 }
 
 namespace {
@@ -589,7 +594,8 @@ interrupt_check:
         const uint8_t* marks_ = Filter->operands[want_ >> 2];                                                \
         if ((interrupted || want_ == 1 || (want_ > 1 && (marks_[operand_ >> 3] >> (operand_ & 7) & 1)) ||    \
              (Filter->addresses[pc_ >> 3] >> (pc_ & 7) & 1)) &&                                              \
-            Check(TCpuView{pc_, a, x, y, s, Compose(status, f), page + off, interrupted})) {                 \
+            Check(TCpuView{pc_, a, x, y, s, Compose(status, f), page + off, interrupted,                     \
+                           RunClock.end - budget})) {                                                        \
             result = CpuStopped;                                                                             \
             goto done;                                                                                       \
         }                                                                                                    \
@@ -708,7 +714,7 @@ done:
 
 int32_t CpuRunUntil(int64_t deadline) {
     if (deadline <= CpuCyclesNow()) return 0;
-    return Check && Filter ? Run<true>(deadline) : Run<false>(deadline);
+    return Check && Filter && !CheckHeld ? Run<true>(deadline) : Run<false>(deadline);
 }
 
 // The budget's low ten bits: the run ends once it has taken more cycles than that.

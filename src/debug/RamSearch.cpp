@@ -20,10 +20,7 @@ bool Compares(uint32_t now, RamCompare compare, uint32_t against) {
 
 RamImage RamSnapshot() {
     RamImage ram;
-    const bool running = PceIsRomLoaded() && !PceIsPaused();
-    if (running) PcePause();
-    std::copy(std::begin(WorkRam), std::end(WorkRam), ram.begin());
-    if (running) PceResume();
+    PceChangeParked([&ram] { std::copy(std::begin(WorkRam), std::end(WorkRam), ram.begin()); });
     return ram;
 }
 

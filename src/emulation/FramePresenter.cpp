@@ -1,6 +1,7 @@
 #include "emulation/FramePresenter.h"
 
 #include "cpu/CPU.h"
+#include "emulation/RunAhead.h"
 #include "io/IO.h"
 #include "io/IO_Joystick.h"
 #include "platform/Platform.h"
@@ -16,6 +17,7 @@ PacingState Pacing;
 
 namespace {
 std::atomic<int32_t> RequestedSpeed{1};
+int AheadLeft = 0; // frames still to run ahead
 
 Clock& TheClock() {
     return *Host().clock;
@@ -60,14 +62,25 @@ bool CheckLate() {
     return false;
 }
 
+void Show(const VideoFrame& frame) {
+    if (Display* display = Host().display; display && frame.pixels) display->Present(frame);
+}
+
+// Only the last frame run ahead is drawn and shown.
+bool AheadFrameDone(const VideoFrame& frame) {
+    if (--AheadLeft == 0) Show(frame);
+    return AheadLeft > 1;
+}
+
 class FramePresenter final : public FrameSink {
   public:
     bool FrameDone(const VideoFrame& frame) override {
+        if (AheadLeft > 0) return AheadFrameDone(frame);
         JoypadPoll();
         bool skipped = frame.pixels == nullptr;
         if (!skipped) CountFrameRate();
         PaceFrame(skipped);
-        if (Display* display = Host().display; display && !skipped) display->Present(frame);
+        if (RunAheadShowsReal()) Show(frame);
         return CheckLate();
     }
 };
@@ -85,6 +98,10 @@ void PresenterInstall() {
     ResetList.push_back(PresenterReset);
     ResumeList.push_back(ResumePacing);
     PresenterReset();
+}
+
+void PresenterRunAhead(int frames) {
+    AheadLeft = frames;
 }
 
 void PresenterSetSpeed(int32_t speed) {

@@ -34,6 +34,10 @@ void PresenterInstall();
 void PresenterSetSpeed(int32_t speed);
 // Waits for the frame's due time (not for a skipped frame) and advances the deadline.
 void PaceFrame(bool skipped);
+// The next `frames` frames are run ahead: neither polled nor paced nor counted, and only the last
+// is shown (0: the frames are the machine's own again). With run-ahead on, the machine's own
+// frames are polled, paced and counted, and not shown.
+void PresenterRunAhead(int frames);
 // After a pause: the frame-rate second and the pacing clock start again from now.
 void ResumePacing();
 // With the video reset: frame-rate counting restarts and the display shows black.

@@ -1,6 +1,7 @@
 #include "emulation/InputRecorder.h"
 
 #include "emulation/BinaryFile.h"
+#include "emulation/Cheats.h"
 #include "io/IO_Joystick.h"
 
 #include <sstream>
@@ -30,6 +31,8 @@ TInputRecorder::~TInputRecorder() {
 void TInputRecorder::Start(const std::string& header) {
     Stop();
     header_ = header;
+    for (const TCheat& cheat : PceCheats())
+        header_.append("\n").append(CheatScriptWord).append(" ").append(CheatCode(cheat));
     changes_.clear();
     frames_ = 0;
     recording_ = true;

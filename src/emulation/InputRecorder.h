@@ -16,7 +16,8 @@ class TInputRecorder {
     TInputRecorder& operator=(const TInputRecorder&) = delete;
 
     // Start and Stop while the machine is paused. `header` goes first as comment lines: it names
-    // the ROM and where frame 0 begins (power-on or a state load).
+    // the ROM and where frame 0 begins (power-on or a state load); the cheats in effect follow
+    // it as `cheat CODE` lines, which playing the script sets again.
     void Start(const std::string& header);
     void Stop();
     bool Recording() const { return recording_; }

@@ -2,11 +2,15 @@
 
 #include "cpu/CPU.h"
 #include "emulation/BinaryFile.h"
+#include "emulation/CardImage.h"
+#include "emulation/Cheats.h"
 #include "emulation/Event.h"
 #include "emulation/LogUnit.h"
 #include "emulation/Machine.h"
+#include "emulation/RunAhead.h"
 #include "emulation/StateFile.h"
 #include "io/IO.h"
+#include "io/IO_Joystick.h"
 #include "platform/Platform.h"
 #include "platform/System.h"
 #include "video/IO_Video.h"
@@ -47,7 +51,11 @@ struct TFrameObserver {
 };
 TFrameObserver Observers[FrameObserversMax];
 int ObserverCount = 0;
-int32_t ObservedFrame = 0; // the video's frame count when the observers last ran
+int32_t ObservedFrame = 0; // the video's frame count at the last frame boundary
+bool FrameHooked = false;  // anything to do at a frame boundary: observers, cheats, run-ahead
+int AheadLeft = 0;         // frames still to run ahead
+Region RegionSetting = Region::Auto;
+bool RomReversed = false;
 int32_t LineCountdown = 0;
 int32_t TimerCountdown = 0;
 int32_t LatchCountdown = 0; // cycles to a line's scroll latch; 0 when the line asked for none
@@ -102,16 +110,30 @@ void ReportBreak() {
     if (MessageTarget* target = Host().messages) target->Post(CpuStoppedMessage, 0, 0);
 }
 
-// The image's layout: a header of (size mod 8192) bytes, then 8-KB banks.
+// The image's layout: a header of (size mod 8192) bytes, then 8-KB banks, stored as the console
+// reads them or with every byte's bits reversed.
 void TakeRomImage(const uint8_t* image, uint64_t size) {
     auto banks = static_cast<uint32_t>(size / BankSize);
     const uint8_t* bank = image + size % BankSize;
+    RomReversed = CardLooksBitReversed({bank, static_cast<size_t>(banks) * BankSize});
     RomImage.reset(new uint8_t[static_cast<size_t>(banks) * BankStride]());
-    for (uint32_t i = 0; i < banks; ++i)
-        std::memcpy(RomImage.get() + static_cast<size_t>(i) * BankStride,
-                    bank + static_cast<size_t>(i) * BankSize, BankSize);
+    for (uint32_t i = 0; i < banks; ++i) {
+        uint8_t* to = RomImage.get() + static_cast<size_t>(i) * BankStride;
+        std::memcpy(to, bank + static_cast<size_t>(i) * BankSize, BankSize);
+        if (RomReversed) CardReverseBits({to, BankSize});
+    }
     RomBanks = banks;
     RomHeaderBytes = static_cast<uint32_t>(size % BankSize);
+}
+
+// A frame boundary is one after the frame count changes: a hook set afresh counts from now.
+void RefreshFrameHook() {
+    if (!FrameHooked) ObservedFrame = Vdc.FrameCounter;
+    FrameHooked = ObserverCount > 0 || CheatsActive() || RunAheadActive();
+}
+
+void ApplyRegion() {
+    JoypadSetRegion(RegionSetting == Region::Tg16 || (RegionSetting == Region::Auto && RomReversed));
 }
 
 // The run loop's line and timer clocks run in step with the cycle counter from its reset on, so
@@ -165,6 +187,7 @@ bool RomRefused(const std::string& fileName, const std::string& why) {
 bool LoadRom(const std::string& fileName, const std::vector<uint8_t>* image) {
     if (!Initialised) return false;
     if (RomLoaded) PceUnloadRom();
+    PceSetCheats({}); // they were the last game's
     try {
         if (image) {
             CheckRomSize(fileName, image->size());
@@ -179,6 +202,7 @@ bool LoadRom(const std::string& fileName, const std::vector<uint8_t>* image) {
         return RomRefused(fileName, error.what());
     }
     CpuMapRom(RomImage.get(), RomBanks);
+    ApplyRegion();
     PowerOn();
     RomLoaded = true;
     RomFileName = fileName;
@@ -294,25 +318,53 @@ std::string PceRomFileName() {
 uint32_t PceRomBankCount() {
     return RomBanks;
 }
+bool PceRomBitReversed() {
+    return RomLoaded && RomReversed;
+}
+
+void PceChangeParked(const std::function<void()>& change) {
+    bool running = Initialised && RomLoaded && !Paused;
+    if (running) PcePause();
+    change();
+    RefreshFrameHook();
+    if (running) PceResume();
+}
+
+void PceSetRegion(Region region) {
+    PceChangeParked([&] {
+        RegionSetting = region;
+        if (RomLoaded) ApplyRegion();
+    });
+}
+
+Region PceRegion() {
+    return JoypadIsTg16() ? Region::Tg16 : Region::Pce;
+}
 
 uint32_t PceRomHeaderBytes() {
     return RomHeaderBytes;
 }
 
 namespace {
-// Out of the run loop's way: only a set observer costs more than one test per slice.
-[[gnu::noinline, gnu::cold]] void ObserveFrame() {
-    if (Vdc.FrameCounter == ObservedFrame) return;
+// The first slice boundary after a frame ended: the cheats are written, the frame is observed
+// and run ahead of. Out of the run loop's way: with none of them set it costs one test per
+// slice. Returns true when running ahead has come to its last frame.
+[[gnu::noinline, gnu::cold]] bool FrameBoundary() {
+    if (Vdc.FrameCounter == ObservedFrame) return false;
     ObservedFrame = Vdc.FrameCounter;
+    CheatsApply();
+    if (AheadLeft > 0) return --AheadLeft == 0;
     for (int i = 0; i < ObserverCount; ++i)
         Observers[i].observer(Observers[i].context);
+    RunAheadFrame();
+    return false;
 }
-} // namespace
 
-int32_t PceRunCycles(int32_t budget) {
+// The slices of one run-loop call, until the budget is used, a pause is asked for, the
+// processor breaks or a run ahead has come to its last frame.
+int32_t RunSlices(int32_t budget, bool& broke) {
     int32_t slice = std::min({budget, LineCountdown, TimerCountdown});
     int32_t done = 0;
-    bool broke = false;
     while (!broke && done < budget && !Paused.load(std::memory_order_relaxed)) {
         int32_t before = CycleCounter;
         // Slices that end before the next line, timer tick or the budget's end need nothing
@@ -338,9 +390,16 @@ int32_t PceRunCycles(int32_t budget) {
             MachineTimerTick();
             TimerCountdown += CyclesPerTimerTick;
         }
-        if (ObserverCount) [[unlikely]]
-            ObserveFrame();
+        if (FrameHooked) [[unlikely]]
+            if (FrameBoundary()) break;
     }
+    return done;
+}
+} // namespace
+
+int32_t PceRunCycles(int32_t budget) {
+    bool broke = false;
+    int32_t done = RunSlices(budget, broke);
     if (!broke) return done;
     // Everything the break does to the machine happens before Paused is published: once the
     // GUI thread sees it, it may load, reset or resume at once.
@@ -367,6 +426,38 @@ int64_t PceRunHere(int64_t cycles, RunHereHook afterFrame, void* context) {
     Paused = true;
     IoPause();
     return done;
+}
+
+void PceMarkTake(TMachineMark& mark) {
+    mark.state.resize(StateFileSize);
+    StateBytesInto(mark.state);
+    mark.clocks[0] = LineCountdown;
+    mark.clocks[1] = TimerCountdown;
+    mark.clocks[2] = LatchCountdown;
+    mark.pastScrollLatch = PastScrollLatch;
+    mark.unclaimed[0] = UnclaimedReads;
+    mark.unclaimed[1] = UnclaimedWrites;
+}
+
+void PceMarkRestore(const TMachineMark& mark) {
+    StateCommit(mark.state);
+    LineCountdown = mark.clocks[0];
+    TimerCountdown = mark.clocks[1];
+    LatchCountdown = mark.clocks[2];
+    PastScrollLatch = mark.pastScrollLatch;
+    UnclaimedReads = mark.unclaimed[0];
+    UnclaimedWrites = mark.unclaimed[1];
+    ObservedFrame = Vdc.FrameCounter;
+}
+
+bool PceRunFrames(int frames) {
+    AheadLeft = frames;
+    bool broke = false;
+    while (AheadLeft > 0 && !broke && !Paused.load(std::memory_order_relaxed))
+        RunSlices(RunLoopBudget, broke);
+    bool whole = AheadLeft == 0;
+    AheadLeft = 0;
+    return whole;
 }
 
 void PceRequestStop() {
@@ -404,8 +495,8 @@ bool PceLoadStateBytes(std::span<const uint8_t> state) {
 
 bool PceAddFrameObserver(FrameObserver observer, void* context) {
     if (ObserverCount == FrameObserversMax) return false;
-    if (ObserverCount == 0) ObservedFrame = Vdc.FrameCounter;
     Observers[ObserverCount++] = {observer, context};
+    RefreshFrameHook();
     return true;
 }
 
@@ -415,6 +506,7 @@ void PceRemoveFrameObserver(FrameObserver observer, void* context) {
         return o.observer == observer && o.context == context;
     });
     ObserverCount = static_cast<int>(kept - Observers);
+    RefreshFrameHook();
 }
 
 bool PceLoadState(const std::string& fileName) {

@@ -2,6 +2,7 @@
 // ROM loading and the save-state file. Every operation but PceRunCycles runs on the GUI thread.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -48,6 +49,18 @@ bool PceAddFrameObserver(FrameObserver observer, void* context);
 void PceRemoveFrameObserver(FrameObserver observer, void* context);
 // Why the last PceSaveState or PceLoadState returned false, as one line.
 std::string PceStateError();
+// The console the game is played in. Auto takes a TurboGrafx-16 for an image stored
+// bit-reversed and a PC Engine for any other. A loaded game changes console at once, every game
+// loaded later starts in it; a state brings back the console it was saved in.
+enum class Region : uint8_t { Auto, Pce, Tg16 };
+void PceSetRegion(Region region);
+// The console the loaded game runs in now: Pce or Tg16.
+Region PceRegion();
+// Whether the loaded image was stored bit-reversed (it was loaded as the console reads it).
+bool PceRomBitReversed();
+// Runs `change` with the worker parked (a running machine is paused for it and runs on after):
+// how settings that the run loop reads at every frame's end are changed.
+void PceChangeParked(const std::function<void()>& change);
 bool PceIsInitialised();
 bool PceIsRomLoaded();
 bool PceIsPaused();
@@ -65,6 +78,21 @@ int32_t PceRunCycles(int32_t budget);
 // processor broke (the machine is then Broken).
 using RunHereHook = void (*)(void* context);
 int64_t PceRunHere(int64_t cycles, RunHereHook afterFrame = nullptr, void* context = nullptr);
+// Run-ahead's use of the run loop, on the running thread between two slices: the machine exactly
+// as it stands (the state file's bytes and what the run loop keeps beside them) and back, and a
+// run of `frames` frames from there, to the first slice boundary after the last one ends. The
+// run stops early at a pause request or a break (false), and nothing of a break is handled: the
+// mark taken before undoes it.
+struct TMachineMark {
+    std::vector<uint8_t> state;
+    int32_t clocks[3] = {};
+    bool pastScrollLatch = false;
+    uint32_t unclaimed[2] = {};
+};
+void PceMarkTake(TMachineMark& mark);
+void PceMarkRestore(const TMachineMark& mark);
+bool PceRunFrames(int frames);
+
 // Ends a PceRunHere early, within one run-loop budget (which then returns the cycles run so
 // far); safe to call from a signal handler.
 void PceRequestStop();

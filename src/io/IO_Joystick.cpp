@@ -14,18 +14,26 @@ uint8_t InputSource[2] = {InputJoystick, InputKeyboard};
 namespace {
 PadObserver Observer = nullptr;
 void* ObserverContext = nullptr;
+uint8_t RegionBits = PortFixedPce;
 
-// Reading the directions stays on the pad; reading the buttons moves on to the next one.
+// The tap does not pass CLR on to the pads: with CLR high the pad it points at still answers
+// (writing 3 reads the first pad's directions). Past the fifth pad it answers 0 until reset.
 uint8_t ReadPort() {
+    if (Joypad.PadIndex >= PadCount) return Joypad.PadFixedBits;
     uint8_t pad = Joypad.PadStates[Joypad.PadIndex];
-    if (Joypad.PadSelect == 1) return (pad >> 4) | Joypad.PadFixedBits;
-    Joypad.PadIndex = (Joypad.PadIndex + 1) % PadCount;
-    return (pad & 0x0F) | Joypad.PadFixedBits;
+    uint8_t nibble = (Joypad.PadSelect & PortSelectDirections) ? pad >> 4 : pad & 0x0F;
+    return nibble | Joypad.PadFixedBits;
 }
 
+// The tap counts rises of its lines, not reads.
 void WritePort(uint8_t value) {
-    Joypad.PadSelect = value & PortSelectDirections;
-    if (value & PortClearIndex) Joypad.PadIndex = 0;
+    const uint8_t now = value & (PortSelectDirections | PortClearIndex);
+    const uint8_t rose = now & ~Joypad.PadSelect;
+    Joypad.PadSelect = now;
+    if ((rose & PortClearIndex) && (now & PortSelectDirections))
+        Joypad.PadIndex = 0;
+    else if ((rose & PortSelectDirections) && !(now & PortClearIndex) && Joypad.PadIndex < PadCount)
+        ++Joypad.PadIndex;
 }
 
 // Any other source value leaves the pad as it was.
@@ -58,7 +66,7 @@ uint8_t PadByte(uint64_t states) {
 }
 
 void JoypadInstall() {
-    Joypad.PadFixedBits = 0x40;
+    Joypad.PadFixedBits = RegionBits;
     IoAddDevice({{0x1000, ReadPort, WritePort}}, 1, JoypadReset);
 }
 
@@ -85,10 +93,27 @@ void JoypadObserve(PadObserver observer, void* context) {
     ObserverContext = context;
 }
 
+void JoypadSetRegion(bool tg16) {
+    RegionBits = tg16 ? PortFixedTg16 : PortFixedPce;
+    Joypad.PadFixedBits = RegionBits;
+}
+
+bool JoypadIsTg16() {
+    return Joypad.PadFixedBits == PortFixedTg16;
+}
+
 bool JoypadStateCheck(const uint8_t* block) {
     JoypadState loaded;
     std::memcpy(&loaded, block, sizeof loaded);
-    return loaded.PadIndex >= 0 && loaded.PadIndex < PadCount;
+    const uint8_t fixed = loaded.PadFixedBits;
+    return loaded.PadIndex >= 0 && loaded.PadIndex <= PadCount &&
+           (loaded.PadSelect & ~(PortSelectDirections | PortClearIndex)) == 0 &&
+           (fixed == PortFixedPce || fixed == PortFixedTg16 || fixed == PortFixedOld);
+}
+
+// A state brings back the region it was saved with; one from before holds neither.
+void JoypadStateApply(const uint8_t*) {
+    if (Joypad.PadFixedBits == PortFixedOld) Joypad.PadFixedBits = RegionBits;
 }
 
 } // namespace tessel

@@ -19,6 +19,13 @@ uint64_t Rendered = 0;
 int32_t LastCounter = 0;
 bool Based = false; // LastCounter is the counter at the last clock
 
+struct HeldOutput {
+    uint64_t now, rendered;
+    int32_t lastCounter;
+    bool based, available;
+};
+HeldOutput Held;
+
 SoundDevice& Device() {
     return *Host().sound;
 }
@@ -103,6 +110,19 @@ void SoundPause() {
 void SoundResume() {
     LastCounter = CycleCounter;
     Based = true;
+}
+
+void SoundHold() {
+    Held = {Now, Rendered, LastCounter, Based, SoundAvailable};
+    SoundAvailable = false;
+}
+
+void SoundRelease() {
+    Now = Held.now;
+    Rendered = Held.rendered;
+    LastCounter = Held.lastCounter;
+    Based = Held.based;
+    SoundAvailable = Held.available;
 }
 
 } // namespace tessel

@@ -28,5 +28,9 @@ void SoundChangedAll();
 void SoundOutputInstall(); // notes the device
 void SoundPause();         // everything up to now is rendered
 void SoundResume();        // time goes on from the processor's counter as it is now
+// Frames run ahead are not heard: from SoundHold on nothing reaches the device, and SoundRelease
+// takes the output back to the moment held (the machine has gone back there too).
+void SoundHold();
+void SoundRelease();
 
 } // namespace tessel

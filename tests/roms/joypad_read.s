@@ -1,6 +1,6 @@
 ; Reads all five pads of the multi-tap once a frame, in the vertical-blank interrupt, the way
-; games do: restart at pad 0, then per pad the directions (select 1) and the buttons (select 0,
-; which moves on to the next pad). Zero page: pads 0-4 rebuilt as pad bytes (directions in the
+; games do: restart at pad 0 (CLR rising while SEL is high), then per pad the directions
+; (SEL high) and the buttons (SEL low); SEL rising again moves on to the next pad. Zero page: pads 0-4 rebuilt as pad bytes (directions in the
 ; high nibble, buttons in the low one, active low), then the count of reads.
 .include "pce.inc"
 
@@ -42,7 +42,7 @@ vdc_irq:
     asl a
     sta pads,x
     stz JOYPAD
-    lda JOYPAD          ; buttons in bits 0-3; the next read is the next pad
+    lda JOYPAD          ; buttons in bits 0-3
     and #$0F
     ora pads,x
     sta pads,x

@@ -1,6 +1,7 @@
 ; A frame counter among bytes that change in other ways, for the RAM search: at each vertical
 ; blank `frames` goes up by one, `halves` (the count halved) by one every other frame, `down`
-; down by one and `twice` up by two. Nothing else in work RAM changes once it runs.
+; down by one and `twice` up by two. Nothing else in work RAM changes once it runs. The count
+; shows as the background's horizontal scroll (BXR), as a game shows its counters.
 .include "pce.inc"
 
 .zeropage
@@ -16,6 +17,7 @@ reset:
     stz down
     stz halves
     stz frames
+    display_256x240    ; the vertical blank well away from the frame's end
     vreg VDC_CR, $0008 ; the vertical-blank interrupt only
     cli
 main:
@@ -25,7 +27,10 @@ vdc_irq:
     pha
     lda a:VDC_AR       ; acknowledge
     inc frames
+    st0 #VDC_BXR
     lda frames
+    sta a:VDC_DL
+    stz a:VDC_DH
     lsr a
     sta halves
     dec down

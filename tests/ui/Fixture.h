@@ -34,6 +34,12 @@ inline void ClearSettings() {
     QSettings("PCE", "Tessel").clear();
 }
 
+// A file's text; empty when it cannot be read.
+inline QString Text(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 // Replaces the stored settings by the text of a settings file.
 inline void WriteSettingsFile(const QByteArray& text) {
     QString path = QSettings("PCE", "Tessel").fileName();

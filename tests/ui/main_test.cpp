@@ -4,6 +4,7 @@
 #include "cpu/CPU.h"
 #include "emulation/PCE.h"
 #include "hosts/qt/InputDialog.h"
+#include "hosts/qt/PlayOptions.h"
 #include "hosts/qt/SettingsStore.h"
 #include "io/IO_Joystick.h"
 
@@ -491,6 +492,37 @@ class MainTest : public QObject {
         const ViewOptions& again = Window().DXDraw->View();
         QVERIFY(again.scaling == Scaling::Whole && again.shape == Shape::Television && !again.cropOverscan);
         QVERIFY(again.scanlines == Scanlines::Off && !ScanlinesItem("&50%")->isChecked());
+    }
+
+    // Run-ahead and the region take effect in the machine at once, and again at the next start.
+    void runAheadAndRegionApplyAndPersist() {
+        TPlayOptions& options = *Window().Options1;
+        QVERIFY(options.runAheadItems[0]->isChecked() && options.regionItems[0]->isChecked());
+        QCOMPARE(PceRunAhead(), 0);
+        LoadHalt();
+        QCOMPARE(PceRegion(), Region::Pce); // auto: a plain card image
+        options.runAheadItems[3]->trigger();
+        options.regionItems[int(Region::Tg16)]->trigger();
+        QCOMPARE(PceRunAhead(), 3);
+        QCOMPARE(PceRegion(), Region::Tg16);
+        QVERIFY(!PceIsPaused()); // the game runs on
+        forms_.reset();
+        QCOMPARE(QSettings("PCE", "Tessel").value("RunAhead").toString(), QString("3"));
+        QCOMPARE(QSettings("PCE", "Tessel").value("Region").toString(), QString("tg16"));
+        PceSetRunAhead(0);
+        PceSetRegion(Region::Auto);
+        forms_ = std::make_unique<Forms>();
+        QVERIFY(forms_->Start());
+        QVERIFY(Window().Options1->runAheadItems[3]->isChecked() &&
+                !Window().Options1->runAheadItems[0]->isChecked());
+        QVERIFY(Window().Options1->regionItems[int(Region::Tg16)]->isChecked());
+        QCOMPARE(PceRunAhead(), 3);
+        LoadHalt();
+        QCOMPARE(PceRegion(), Region::Tg16);
+        Window().Options1->runAheadItems[0]->trigger();
+        Window().Options1->regionItems[int(Region::Auto)]->trigger();
+        QCOMPARE(PceRunAhead(), 0);
+        QCOMPARE(PceRegion(), Region::Pce);
     }
 
     void theWindowLeavesFullScreenWhereItWas() {

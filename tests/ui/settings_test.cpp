@@ -141,6 +141,9 @@ class SettingsTest : public QObject {
         QTest::newRow("fast-forward 5x") << QByteArray("[General]\nFastForward=5x\n");
         QTest::newRow("rewind memory 0") << QByteArray("[General]\nRewindMegabytes=0\n");
         QTest::newRow("rewind memory past the cap") << QByteArray("[General]\nRewindMegabytes=4096\n");
+        QTest::newRow("run-ahead 5") << QByteArray("[General]\nRunAhead=5\n");
+        QTest::newRow("run-ahead -1") << QByteArray("[General]\nRunAhead=-1\n");
+        QTest::newRow("region word") << QByteArray("[General]\nRegion=japan\n");
         static const char binary[] = "\x7F"
                                      "ELF\x02\x01\x01\0\0\0=\xFF\xFE\n[[[\n";
         QTest::newRow("not a settings file") << QByteArray(binary, sizeof binary - 1);
@@ -220,6 +223,8 @@ class SettingsTest : public QObject {
         settings.fastForwardMuted = true;
         settings.rewind = false;
         settings.rewindMegabytes = 64;
+        settings.runAhead = 3;
+        settings.region = Region::Tg16;
         StoreSettings(settings);
         StoredValues stored = FormatSettings(settings);
         QCOMPARE(size_t(QSettings("PCE", "Tessel").allKeys().size()), stored.size());
@@ -250,7 +255,9 @@ class SettingsTest : public QObject {
                                  "FastForward",
                                  "FastForwardSound",
                                  "Rewind",
-                                 "RewindMegabytes"})
+                                 "RewindMegabytes",
+                                 "RunAhead",
+                                 "Region"})
             QVERIFY2(!defaults.count(name) || defaults.at(name) != stored.at(name), name); // not defaults
     }
 

@@ -43,6 +43,19 @@ bool ParseState(std::string word, uint64_t& state) {
     return ParseButton(word, state);
 }
 
+// `# cheat CODE` into `cheats`; false with `error` set when the code is bad. Other comment
+// lines add nothing.
+bool ParseComment(const std::string& line, std::vector<TCheat>& cheats, std::string& error) {
+    std::istringstream words(line.substr(line.find('#') + 1));
+    std::string word, code;
+    if (!(words >> word) || word != CheatScriptWord) return true;
+    words >> code;
+    std::optional<TCheat> cheat = CheatParse(code, error);
+    if (!cheat) return false;
+    cheats.push_back(*cheat);
+    return true;
+}
+
 // One line into `steps`; false with `error` set when the line is bad. Blank lines add nothing.
 bool ParseLine(std::string line, std::vector<ScriptedInput::Step>& steps, std::string& error) {
     line = line.substr(0, line.find('#'));
@@ -96,14 +109,19 @@ bool ScriptedInput::Load(const std::string& path, std::string& error) {
 
 bool ScriptedInput::LoadText(const std::string& text, const std::string& name, std::string& error) {
     std::vector<Step> steps;
+    std::vector<TCheat> cheats;
     std::istringstream in(text);
     std::string line;
-    for (int number = 1; std::getline(in, line); ++number)
-        if (!ParseLine(line, steps, error)) {
+    for (int number = 1; std::getline(in, line); ++number) {
+        const size_t first = line.find_first_not_of(" \t");
+        const bool comment = first != std::string::npos && line[first] == '#';
+        if (!(comment ? ParseComment(line, cheats, error) : ParseLine(line, steps, error))) {
             error = name + " line " + std::to_string(number) + ": " + error;
             return false;
         }
+    }
     steps_ = std::move(steps);
+    cheats_ = std::move(cheats);
     next_ = 0;
     frame_ = 0;
     held_[0] = held_[1] = 0;

@@ -14,7 +14,10 @@
 //     120 right i    # and jump
 //     130            # let go
 //     200 1:run 2:left   # player 1 presses Run while player 2 holds Left
+// A comment line `# cheat ADDRESS:VALUE[:COMPARE]` names a cheat the script was recorded with;
+// whoever plays the script sets them (Cheats()).
 #pragma once
+#include "emulation/Cheats.h"
 #include "platform/Platform.h"
 
 #include <cstdint>
@@ -35,6 +38,8 @@ class ScriptedInput final : public HostInput {
     uint64_t Keyboard(int player) override { return held_[player & 1]; }
     uint64_t Joystick(int player) override { return held_[player & 1]; }
     uint64_t Union(int player) override { return held_[player & 1]; }
+    // The cheats the script names.
+    const std::vector<TCheat>& Cheats() const { return cheats_; }
 
     struct Step {
         int64_t frame;
@@ -43,6 +48,7 @@ class ScriptedInput final : public HostInput {
 
   private:
     std::vector<Step> steps_;
+    std::vector<TCheat> cheats_;
     size_t next_ = 0;   // the first step not yet reached
     int64_t frame_ = 0; // the frame of the next Update()
     uint64_t held_[2] = {0, 0};

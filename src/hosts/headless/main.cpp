@@ -1,13 +1,17 @@
 // tessel-headless: the emulator without a window, for tests, benchmarks, screenshots and
 // checking a ROM from a terminal.
 #include "cpu/CPU.h"
+#include "debug/DebugInfo.h"
 #include "debug/Debugger.h"
 #include "debug/Symbols.h"
+#include "emulation/Cheats.h"
 #include "emulation/PCE.h"
+#include "emulation/RunAhead.h"
 #include "hosts/headless/Screenshot.h"
 #ifndef TESSEL_NO_ARCHIVES
 #include "platform/archive/RomLoader.h"
 #endif
+#include "hosts/headless/DapMain.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "hosts/headless/WavSound.h"
 #include "platform/Platform.h"
@@ -20,7 +24,10 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,12 +46,15 @@ struct Options {
     std::string rom;
     long frames = 60;
     std::string screenshot, wav, loadState, saveState, input;
-    std::string symbols, dumpRam, dumpVram, trace;
+    std::string symbols, debugInfo, dumpRam, dumpVram, trace;
     long exitOnWrite = -1; // a logical address
     bool hash = false;
     bool unthrottled = false;
     bool stopOnUndefined = false;
     int soundFormat = 10; // 44100 x 16 x 1
+    int runAhead = 0;
+    Region region = Region::Auto;
+    std::vector<TCheat> cheats;
 };
 
 void Usage() {
@@ -52,7 +62,9 @@ void Usage() {
                  "usage: tessel-headless ROM [--frames N] [--screenshot out.png] [--hash] [--wav out.wav]\n"
                  "       [--sound-format 0-11] [--load-state F] [--save-state F] [--input SCRIPT]\n"
                  "       [--unthrottled] [--symbols FILE] [--dump-ram FILE] [--dump-vram FILE]\n"
-                 "       [--stop-on-undefined] [--exit-on-write ADDR] [--trace FILE]\n");
+                 "       [--stop-on-undefined] [--exit-on-write ADDR] [--trace FILE] [--debug-info FILE]\n"
+                 "       [--run-ahead 0-4] [--region auto|pce|tg16] [--cheat ADDR:VAL[:CMP]]...\n"
+                 "       tessel-headless --dap    (a Debug Adapter Protocol session on stdin/stdout)\n");
 }
 
 bool ParseNumber(const char* text, long low, long high, long& value) {
@@ -67,6 +79,29 @@ bool ParseAddress(const char* text, long& value) {
     char* end = nullptr;
     value = std::strtol(text, &end, 16);
     return end != text && *end == 0 && value >= 0 && value <= 0xFFFF;
+}
+
+bool ParseRegion(const std::string& text, Region& region) {
+    constexpr std::pair<const char*, Region> Names[] = {
+        {"auto", Region::Auto}, {"pce", Region::Pce}, {"tg16", Region::Tg16}};
+    for (const auto& [name, value] : Names)
+        if (text == name) {
+            region = value;
+            return true;
+        }
+    return false;
+}
+
+// A refused code is said why before the usage.
+bool ParseCheat(const std::string& text, std::vector<TCheat>& cheats) {
+    std::string error;
+    std::optional<TCheat> cheat = CheatParse(text, error);
+    if (!cheat) {
+        std::fprintf(stderr, "tessel-headless: --cheat %s: %s\n", text.c_str(), error.c_str());
+        return false;
+    }
+    cheats.push_back(*cheat);
+    return true;
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -84,6 +119,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else if (arg == "--sound-format") {
             if (!next(text) || !ParseNumber(text.c_str(), 0, 11, number)) return false;
             options.soundFormat = static_cast<int>(number);
+        } else if (arg == "--run-ahead") {
+            if (!next(text) || !ParseNumber(text.c_str(), 0, RunAheadMax, number)) return false;
+            options.runAhead = static_cast<int>(number);
+        } else if (arg == "--region") {
+            if (!next(text) || !ParseRegion(text, options.region)) return false;
+        } else if (arg == "--cheat") {
+            if (!next(text) || !ParseCheat(text, options.cheats)) return false;
         } else if (arg == "--screenshot" && ScreenshotsBuilt) {
             if (!next(options.screenshot)) return false;
         } else if (arg == "--wav") {
@@ -100,6 +142,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             if (!next(options.trace)) return false;
         } else if (arg == "--symbols") {
             if (!next(options.symbols)) return false;
+        } else if (arg == "--debug-info") {
+            if (!next(options.debugInfo)) return false;
         } else if (arg == "--dump-ram") {
             if (!next(options.dumpRam)) return false;
         } else if (arg == "--dump-vram") {
@@ -152,6 +196,23 @@ bool LoadSymbols(const Options& options, TSymbolTable& symbols) {
     return options.symbols.empty();
 }
 
+// The debug file named on the command line, or the one beside the ROM, read once the ROM is
+// mapped (its labels' banks are the image's); its labels name places unless a symbol file was
+// named. As with symbol files, only a refused file that was named stops the run.
+bool LoadDebugInfo(const Options& options, TDebugInfo& info, const TSymbolTable*& labels) {
+    std::string path = options.debugInfo.empty() ? DebugInfoFileBeside(options.rom) : options.debugInfo;
+    if (path.empty()) return true;
+    std::string error;
+    if (!info.Load(path, options.rom, error)) {
+        std::fprintf(stderr, "tessel-headless: %s\n", error.c_str());
+        return options.debugInfo.empty();
+    }
+    std::printf("debug info: %zu files, %zu symbols (%s)\n", info.Files().size(), info.Symbols().Size(),
+                path.c_str());
+    if (options.symbols.empty()) labels = &info.Symbols();
+    return true;
+}
+
 // After a stop at the write watched by --exit-on-write: the byte written. A store tells it
 // before it runs; any other instruction runs first and the byte is read back.
 int WrittenValue(uint16_t address) {
@@ -197,6 +258,7 @@ int Run(const Options& options) {
     CpuSetStopOnUndefined(options.stopOnUndefined);
     CatchEndSignals(PceRequestStop);
     PceInit();
+    PceSetRegion(options.region);
     int status = 0;
     auto fail = [&](const char* what) {
         std::fprintf(stderr, "tessel-headless: %s\n", what);
@@ -207,7 +269,14 @@ int Run(const Options& options) {
         return 1; // the log has said why
     }
     if (!options.loadState.empty() && !PceLoadState(options.loadState)) fail("Could not load state");
-    DebugSetSymbols(&symbols);
+    std::vector<TCheat> cheats = host.input.Cheats(); // the script's, then the command line's
+    cheats.insert(cheats.end(), options.cheats.begin(), options.cheats.end());
+    PceSetCheats(cheats);
+    PceSetRunAhead(options.runAhead);
+    TDebugInfo info;
+    const TSymbolTable* labels = &symbols;
+    if (!LoadDebugInfo(options, info, labels)) fail("the debug file was refused");
+    DebugSetSymbols(labels);
     std::string error;
     if (status == 0 && !options.trace.empty() && !DebugStartTrace(options.trace, error)) fail(error.c_str());
     if (status == 0) {
@@ -265,6 +334,14 @@ int Run(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--dap") == 0) {
+        try {
+            return RunDap(LoadRom);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "tessel-headless: %s\n", error.what());
+            return 1;
+        }
+    }
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         Usage();

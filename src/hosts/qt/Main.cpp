@@ -3,8 +3,10 @@
 #include "cpu/CPU.h"
 #include "emulation/LogUnit.h"
 #include "emulation/PCE.h"
+#include "hosts/qt/Cheats.h"
 #include "hosts/qt/Config.h"
 #include "hosts/qt/InputDialog.h"
+#include "hosts/qt/PlayOptions.h"
 #include "hosts/qt/PlaySpeed.h"
 #include "hosts/qt/Recording.h"
 #include "hosts/qt/SettingsStore.h"
@@ -201,14 +203,19 @@ void TForm1::BuildMenus() {
         settings.stopOnUndefined = stop;
         CpuSetStopOnUndefined(stop);
     });
+    Options1 = new TPlayOptions(this, *PCE1, settings);
     PCE1->addSeparator();
     Speed1 = new TPlaySpeed(this, *PCE1, settings, DXSound->Initialised() ? DXSound.get() : nullptr,
                             {[this] { return PauseIfRunning(); }, [this](bool was) { ResumeIfPaused(was); },
                              [this](const QString& text) { SetPanel(PanelState, text); }});
-    Recording1 =
-        new TRecordingItems(*this, *PCE1,
-                            {[this] { return PauseIfRunning(); }, [this](bool was) { ResumeIfPaused(was); },
-                             [this](const QString& text) { ShowMessage(text); }, &DInput});
+    Recording1 = new TRecordingItems(
+        *this, *PCE1,
+        {[this] { return PauseIfRunning(); }, [this](bool was) { ResumeIfPaused(was); },
+         [this](const QString& text) { ShowMessage(text); }, &DInput, [this] { Cheats1->Apply(); }});
+    Cheats1 = new TCheatItems(*this, *PCE1,
+                              {[this] { return GameFileName("cht"); }, [this] { return PauseIfRunning(); },
+                               [this](bool was) { ResumeIfPaused(was); },
+                               [this](const QString& text) { statusBar()->showMessage(text, 10000); }});
     PCE1->addSeparator();
     AddItem(PCE1, "&Config", Qt::CTRL | Qt::Key_C, &TForm1::Config1Click);
     AddItem(PCE1, "&Input", Qt::CTRL | Qt::Key_I, &TForm1::Input1Click);
@@ -448,8 +455,12 @@ QString TForm1::StateFileName() const {
 }
 
 QString TForm1::SlotFileName(int slot) const {
+    return GameFileName(QString::number(slot));
+}
+
+QString TForm1::GameFileName(const QString& extension) const {
     QString rom = QFileInfo(QString::fromStdString(PceRomFileName())).fileName();
-    return StateDirectory(settings) + rom + "." + QString::number(slot);
+    return StateDirectory(settings) + rom + "." + extension;
 }
 
 void TForm1::LoadStateSlot() {
@@ -495,6 +506,7 @@ void TForm1::FormActivate() {
     host.messages = &messages_;
     host.sound = DXSound->Initialised() ? DXSound.get() : nullptr;
     PceInit();
+    Options1->Apply();
     Speed1->Start();
     SaveSlot = 0;
     SetPanel(PanelState, "idle");
@@ -603,8 +615,10 @@ bool TForm1::LoadRomFile(const QString& rom) {
         ReturnKeys();
         return chosen ? static_cast<int>(items.indexOf(item)) : -1;
     });
-    if (loaded) Speed1->Forget();
-    return loaded;
+    if (!loaded) return false;
+    Speed1->Forget();
+    Cheats1->FollowRom();
+    return true;
 }
 
 // A ROM or an archive dropped on the window is loaded as if chosen from the ROM menu.

@@ -39,6 +39,8 @@ class TDebugMenu;
 class TRecordingItems;
 class TSlotMenus;
 class TPlaySpeed;
+class TPlayOptions;
+class TCheatItems;
 
 // Status bar panels.
 enum StatusPanel { PanelSlot, PanelFps, PanelCycles, PanelIo, PanelState, PanelCount };
@@ -59,6 +61,8 @@ class TForm1 final : public QMainWindow {
 
     QString StateFileName() const;
     QString SlotFileName(int slot) const;
+    // `<state directory>/<ROM file name>.<extension>`: where the game's states and cheats are kept.
+    QString GameFileName(const QString& extension) const;
     QString PanelText(StatusPanel panel) const;
     void AddRecentDir(const QString& name);
     void AddRecentRom(const QString& name);
@@ -80,6 +84,8 @@ class TForm1 final : public QMainWindow {
     TRecordingItems* Recording1 = nullptr; // Record Input and Play Input
     TSlotMenus* Slots1 = nullptr;          // the slot lists, Undo Load State, screenshots
     TPlaySpeed* Speed1 = nullptr;          // fast-forward and rewind
+    TPlayOptions* Options1 = nullptr;      // run-ahead and the region
+    TCheatItems* Cheats1 = nullptr;        // the game's cheats and the RAM search
 
   protected:
     bool event(QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "hosts/qt/Recording.h"
 
+#include "emulation/Cheats.h"
 #include "emulation/PCE.h"
 #include "platform/Platform.h"
 
@@ -79,6 +80,7 @@ bool TRecordingItems::StartPlaying(const QString& script) {
     }
     if (ok) {
         Host().input = &playback_;
+        PceSetCheats(playback_.Cheats());
         playing_ = true;
     }
     ShowItems();
@@ -90,6 +92,7 @@ void TRecordingItems::StopPlaying() {
     if (!playing_) return;
     bool running = control_.pauseIfRunning();
     Host().input = control_.windowInput;
+    control_.gameCheats();
     playing_ = false;
     ShowItems();
     control_.resumeIfPaused(running);

@@ -2,7 +2,8 @@
 // that tessel-headless replays exactly, and such a script played back in the window. A recording
 // starts from the running game: the machine's state at its frame 0 is saved beside the script
 // (`<script>.state`), and playing a script loads that state first when it is there (from
-// power-on otherwise).
+// power-on otherwise). The script names the cheats in effect while it was recorded; while it
+// plays, those are the cheats in effect.
 #pragma once
 #include "emulation/InputRecorder.h"
 #include "hosts/headless/ScriptedInput.h"
@@ -24,6 +25,7 @@ struct TRecordingControl {
     std::function<void(bool)> resumeIfPaused; // with what pauseIfRunning said
     std::function<void(const QString&)> message;
     HostInput* windowInput = nullptr; // the keyboard and pads, given back after playing
+    std::function<void()> gameCheats; // the game's own cheats back in effect, after playing
 };
 
 class TRecordingItems final : public QObject {

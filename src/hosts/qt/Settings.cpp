@@ -45,6 +45,7 @@ const char* const ScanlinesNames[] = {"off", "25%", "50%"};
 const char* const SwitchNames[] = {"off", "on"};
 const char* const FastForwardNames[] = {"unlimited", "2x", "3x", "4x"};
 const char* const FastSoundNames[] = {"sped-up", "muted"};
+const char* const RegionNames[] = {"auto", "pce", "tg16"};
 
 // Names are built by appending: g++ 12 warns falsely about a literal + std::string.
 std::string Numbered(const char* name, int n) {
@@ -169,6 +170,8 @@ template <typename S, typename Visit> void EachValue(S& settings, Visit&& visit)
     visit("FastForwardSound", settings.fastForwardMuted, Word{FastSoundNames});
     visit("Rewind", settings.rewind, Word{SwitchNames});
     visit("RewindMegabytes", settings.rewindMegabytes, Number{1, 1024});
+    visit("RunAhead", settings.runAhead, Number{0, RunAheadMax});
+    visit("Region", settings.region, Word{RegionNames});
 }
 } // namespace
 

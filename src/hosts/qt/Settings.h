@@ -3,6 +3,9 @@
 // a plain function with no toolkit in it, so that any stored text can be tried on it: a value
 // that is absent or does not parse takes its default and is reported, never used as it stands.
 #pragma once
+#include "emulation/PCE.h"
+#include "emulation/RunAhead.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -76,6 +79,8 @@ struct Settings {
     bool fastForwardMuted = false; // its sound muted (otherwise sped up, at 2x-4x)
     bool rewind = true;            // the last frames kept in memory, for Backspace
     int rewindMegabytes = 128;     // the most memory they take
+    int runAhead = 0;              // frames the picture shown runs ahead, 0-RunAheadMax
+    Region region = Region::Auto;  // the console the game is played in
 };
 
 // The game's speed a fast-forward setting gives: 2-4 times normal, or 0 for unlimited.

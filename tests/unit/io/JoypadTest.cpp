@@ -1,4 +1,4 @@
-// The multi-tap at $1000 and the per-frame mapping of host input onto the pads.
+// The multi-tap at $1000, its region bits, and the per-frame mapping of host input onto the pads.
 #include "Devices.h"
 #include "io/IO_Joystick.h"
 #include "platform/Platform.h"
@@ -57,35 +57,68 @@ class JoypadPort : public Devices {
     std::array<uint8_t, 2> saved{};
 };
 
-TEST_F(JoypadPort, ButtonReadsWalkThroughFivePadsAndBeginAgain) {
-    EXPECT_EQ(Reads(5), std::vector<uint8_t>(5, 0x4F)) << "nothing held after reset";
-    Write(0x1000, 0x02); // back to pad 0
-    Hold(InputButton(1), InputButton(2) | InputButton(3));
-    EXPECT_EQ(Reads(7), (std::vector<uint8_t>{0x4E, 0x45, 0x4F, 0x4F, 0x4F, 0x4E, 0x45}));
+// One step of a program at the port: write a value, or read and expect one.
+struct PortStep {
+    char op; // 'w' or 'r'
+    uint8_t value;
+};
+constexpr PortStep W(uint8_t value) {
+    return {'w', value};
+}
+constexpr PortStep R(uint8_t value) {
+    return {'r', value};
 }
 
-TEST_F(JoypadPort, DirectionReadsStayOnTheirPad) {
-    Hold(InputUp | InputDown | InputLeft, InputRight);
-    Write(0x1000, 0x01);
-    EXPECT_EQ(Reads(3), (std::vector<uint8_t>{0x46, 0x46, 0x46})) << "Up wins over Down";
-    Write(0x1000, 0x00);
-    EXPECT_EQ(Reads(2), (std::vector<uint8_t>{0x4F, 0x4F})) << "then the buttons of pads 0 and 1";
-    Write(0x1000, 0x01);
-    EXPECT_EQ(Read(0x1000), 0x4F) << "pad 2";
+struct PortCase {
+    const char* name;
+    std::vector<PortStep> steps; // read values without the upper bits
+};
+
+// Player 1 holds Up and I (pad 0 $EE), player 2 Left and II (pad 1 $7D); pads 2-4 hold nothing.
+const PortCase PortCases[] = {
+    {"the usual read: SEL high, CLR pulsed, then each pad's directions and buttons; zero after the fifth",
+     {W(1), W(3),   W(1), R(0xE), W(0), R(0xE), W(1), R(0x7), W(0), R(0xD), W(1), R(0xF), W(0), R(0xF),
+      W(1), R(0xF), W(0), R(0xF), W(1), R(0xF), W(0), R(0xF), W(1), R(0x0), W(0), R(0x0), W(1), R(0x0)}},
+    {"reads never move on; only a rise of SEL does",
+     {W(3), R(0xE), R(0xE), W(2), W(0), R(0xE), R(0xE), W(1), R(0x7), R(0x7), W(1), R(0x7)}},
+    {"the first rise of SEL after reset already reads the second pad", {W(1), R(0x7), W(0), R(0xD)}},
+    {"CLR high still answers: the tap does not pass it on", {W(3), R(0xE), W(2), R(0xE)}},
+    {"a rise of CLR restarts only while SEL is high",
+     {W(3), W(1), W(0), W(1), R(0x7), W(0), W(2), R(0xD), W(3), R(0x7), W(1), W(0), W(1), R(0xF)}},
+    {"a rise of SEL with CLR high does not move on", {W(3), W(2), W(3), R(0xE), W(1), R(0xE)}},
+    {"only bits 0 and 1 of a write count", {W(0xFF), W(0xFD), R(0xE), W(0xFC), R(0xE), W(0x01), R(0x7)}},
+};
+
+TEST_F(JoypadPort, ReadsFollowTheTapsLinesInBothRegions) {
+    for (bool tg16 : {false, true}) {
+        JoypadSetRegion(tg16);
+        const uint8_t fixed = tg16 ? PortFixedTg16 : PortFixedPce;
+        for (const PortCase& c : PortCases) {
+            SCOPED_TRACE(std::string(c.name) + (tg16 ? " (TurboGrafx-16)" : " (PC Engine)"));
+            JoypadReset();
+            Hold(InputUp | InputButton(1), InputLeft | InputButton(2));
+            for (size_t i = 0; i < c.steps.size(); ++i) {
+                const PortStep& step = c.steps[i];
+                if (step.op == 'w')
+                    Write(0x1000, step.value);
+                else
+                    ASSERT_EQ(Read(0x1000), fixed | step.value) << "step " << i;
+            }
+        }
+    }
+    JoypadSetRegion(false);
 }
 
-TEST_F(JoypadPort, BitOneRestartsAtPadZeroInEitherNibble) {
-    Hold(InputDown | InputButton(1), InputLeft | InputRight);
-    Reads(3);
-    Write(0x1000, 0x03);
-    EXPECT_EQ(Read(0x1000), 0x4B) << "pad 0 directions";
-    Write(0x1000, 0x02);
-    EXPECT_EQ(Reads(3), (std::vector<uint8_t>{0x4E, 0x4F, 0x4F})) << "pad 0, 1, 2 buttons";
-    Write(0x1000, 0x01); // bit 1 clear: the index stays at pad 3
-    Write(0x1000, 0xFC); // only bits 0 and 1 count
-    EXPECT_EQ(Reads(3), (std::vector<uint8_t>{0x4F, 0x4F, 0x4E})) << "pad 3, 4, then pad 0";
-    Write(0x1000, 0x01);
-    EXPECT_EQ(Read(0x1000), 0x47) << "pad 1: Left wins over Right";
+TEST_F(JoypadPort, UpperBitsSayNoCdRomUnitAndTheRegion) {
+    EXPECT_EQ(PortFixedPce, 0xF0) << "bits 4, 5 and 7 set: no CD-ROM unit; bit 6 set: PC Engine";
+    EXPECT_EQ(PortFixedTg16, 0xB0) << "bit 6 clear: TurboGrafx-16";
+    JoypadSetRegion(true);
+    EXPECT_TRUE(JoypadIsTg16());
+    EXPECT_EQ(Read(0x1000) & 0xF0, PortFixedTg16);
+    JoypadReset();
+    EXPECT_EQ(Read(0x1000) & 0xF0, PortFixedTg16) << "a reset keeps the region";
+    JoypadSetRegion(false);
+    EXPECT_EQ(Read(0x1000) & 0xF0, PortFixedPce);
 }
 
 TEST_F(JoypadPort, PadByteIsActiveLowWithOneEndOfEachAxis) {
@@ -151,30 +184,55 @@ TEST_F(JoypadPort, EachPlayerReadsHisOwnSets) {
     }
 }
 
-TEST_F(JoypadPort, BlockHoldsTheWholePortAndRejectsAPadOutsideTheTap) {
+TEST_F(JoypadPort, BlockHoldsTheWholePortAndRejectsWhatNoTapGives) {
     Hold(InputUp, InputButton(1));
+    Write(0x1000, 0x03);
     Write(0x1000, 0x01);
     Write(0x1000, 0x00);
-    Reads(2);
     Write(0x1000, 0x01);
-    const std::vector<uint8_t> block = {0x40, 0x01, 0x02, 0x00, 0x00, 0x00, 0xEF, 0xFE, 0xFF, 0xFF, 0xFF};
-    EXPECT_EQ(Saved(JoypadStateBlock), block);
+    Write(0x1000, 0x02);
+    const std::vector<uint8_t> block = {0xF0, 0x02, 0x01, 0x00, 0x00, 0x00, 0xEF, 0xFE, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(Saved(JoypadStateBlock), block) << "CLR high, SEL low, at the second pad";
 
     IoReset();
     auto loaded = block;
-    loaded[0] = 0x00; // the fixed bits come from the block too
+    loaded[0] = PortFixedTg16; // the region comes from the block too
+    loaded[1] = 0x01;
     loaded[2] = 0x04;
     loaded[10] = 0x5A;
     ASSERT_TRUE(Loaded(JoypadStateBlock, loaded));
-    EXPECT_EQ(Read(0x1000), 0x05) << "pad 4 directions, no fixed bits";
+    EXPECT_EQ(Read(0x1000), 0xB5) << "pad 4 directions, TurboGrafx-16";
+    loaded[2] = 0x05;
+    ASSERT_TRUE(Loaded(JoypadStateBlock, loaded));
+    EXPECT_EQ(Read(0x1000), 0xB0) << "past the fifth pad";
 
-    for (int32_t index : {5, -1, 0x7FFFFFFF, int32_t(0x80000000)}) {
-        auto bad = block;
-        std::memcpy(bad.data() + 2, &index, 4);
-        EXPECT_FALSE(Loaded(JoypadStateBlock, bad)) << index;
-        EXPECT_EQ(Read(0x1000), 0x05) << "the current state is kept";
+    struct Bad {
+        size_t at;
+        int32_t value;
+        size_t size;
+    };
+    const Bad bad[] = {{2, 6, 4},    {2, -1, 4},   {2, 0x7FFFFFFF, 4}, {2, int32_t(0x80000000), 4},
+                       {1, 0x04, 1}, {0, 0x00, 1}, {0, 0xF4, 1},       {0, 0x70, 1}};
+    for (const Bad& b : bad) {
+        auto damaged = loaded;
+        std::memcpy(damaged.data() + b.at, &b.value, b.size);
+        EXPECT_FALSE(Loaded(JoypadStateBlock, damaged)) << b.at << ": " << b.value;
+        EXPECT_EQ(Read(0x1000), 0xB0) << "the current state is kept";
     }
     EXPECT_FALSE(Loaded(JoypadStateBlock, {block.begin(), block.end() - 1}));
+}
+
+// States saved before the upper bits were right hold $40: they take the region set now.
+TEST_F(JoypadPort, AnOldStateTakesTheRegionSetNow) {
+    const std::vector<uint8_t> old = {PortFixedOld, 0x01, 0x00, 0x00, 0x00, 0x00,
+                                      0xEF,         0xFF, 0xFF, 0xFF, 0xFF};
+    for (bool tg16 : {false, true}) {
+        JoypadSetRegion(tg16);
+        ASSERT_TRUE(Loaded(JoypadStateBlock, old));
+        EXPECT_EQ(Joypad.PadFixedBits, tg16 ? PortFixedTg16 : PortFixedPce);
+        EXPECT_EQ(Read(0x1000) & 0x0F, 0x0E) << "pad 0 directions: Up";
+    }
+    JoypadSetRegion(false);
 }
 
 TEST_F(JoypadPort, PollWithoutAHostInputChangesNothing) {

@@ -75,9 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Devices, JoypadAnswersThroughoutItsRange) {
     Joypad.PadStates[0] = 0x5A;
     Write(0x13FF, 3); // first pad, directions half, through the last mirror
-    EXPECT_EQ(Read(0x1200), 0x45);
+    EXPECT_EQ(Read(0x1200), PortFixedPce | 0x5);
     Write(0x1001, 0); // buttons half
-    EXPECT_EQ(Read(0x13FF), 0x4A);
+    EXPECT_EQ(Read(0x13FF), PortFixedPce | 0xA);
 }
 
 TEST_F(Devices, WhatADeviceLeavesUnclaimedStaysUnclaimedInItsMirrors) {

@@ -3,6 +3,7 @@
 #include "emulation/PCE.h"
 #include "io/IO.h"
 #include "io/IO_CDROM.h"
+#include "io/IO_Joystick.h"
 #include "io/IO_Timer.h"
 #include "support/Machine.h"
 #include "video/IO_Video.h"
@@ -117,7 +118,7 @@ TEST_F(SaveState, DeviceBlocksSitAtTheirOffsets) {
     EXPECT_EQ(bytes[TimerOffset + 2], 1);
     EXPECT_EQ(bytes[IrqMaskOffset], 0);
     EXPECT_EQ(bytes[CdLatchOffset], 1);
-    const uint8_t pads[] = {0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const uint8_t pads[] = {PortFixedPce, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(std::memcmp(bytes.data() + JoypadOffset, pads, sizeof pads), 0);
 
     IoReset();
@@ -172,7 +173,9 @@ const Refusal Refusals[] = {
     {"processor run state 6", [](auto& f) { Put32(f, RunStateOffset, 6); },
      "block 4 of 12 (processor, offset 21)"},
     {"wrong I/O tag", [](auto& f) { f[IoTagOffset] = 's'; }, "block 5 of 12 (I/O tag, offset 16502)"},
-    {"pad index outside the tap", [](auto& f) { f[JoypadOffset + 2] = 5; },
+    {"pad index outside the tap", [](auto& f) { f[JoypadOffset + 2] = 6; },
+     "block 12 of 12 (joypad, offset 83974)"},
+    {"port bits no console gives", [](auto& f) { f[JoypadOffset] = 0x00; },
      "block 12 of 12 (joypad, offset 83974)"},
 };
 
