@@ -101,7 +101,10 @@ void VramWrite(uint8_t v) {
     uint32_t address = Vdc.Registers[MAWR] & VramMask;
     // The sprite table's words show only once the sprite DMA has copied them: programs rewrite
     // them all through the frame, with nothing to draw first.
-    if (((address - Vdc.Registers[SATB]) & VramMask) >= 256) VdcCatchUpLines();
+    if (((address - Vdc.Registers[SATB]) & VramMask) >= 256)
+        VdcCatchUpLines();
+    else
+        VdcSpriteTableCatchUp();
     // The latch keeps its byte: a clear writes the low byte once and the high byte many times.
     Vram[address] = static_cast<uint16_t>(Vdc.WriteLatch | (v << 8));
     MarkWritten(address);

@@ -147,35 +147,15 @@ bool RasterAndSplits(int32_t line) {
     return false;
 }
 
-void CopySpriteTable() {
-    uint16_t* table = &Vdc.SpriteTable[0][0];
-    for (uint32_t i = 0; i < 256; ++i)
-        table[i] = Vram[(Vdc.Registers[SATB] + i) & (VramWords - 1)];
-}
-
-// Vertical blank start with the sprite DMA, the DMA's end report, and a vertical-blank
-// interrupt that waited because a raster interrupt came at the same line.
-bool BlankAndDma(int32_t line, bool irq) {
+// Vertical blank start, and a vertical-blank interrupt that waited because a raster interrupt
+// came at the same line. (The sprite DMA is the timing's: VideoTiming.)
+bool BlankInterrupt(int32_t line, bool irq) {
     if (line == Vdc.DisplayEndLine + 1) {
-        if (Vdc.SpriteDmaPending || (Vdc.Registers[DCR] & DcrDmaEveryFrame)) {
-            CopySpriteTable();
-            IoNote(IoNoteKind::SpriteDma, 0);
-            Vdc.SpriteDmaPending = 1;
-            Vdc.Status &= ~StatusSpriteDmaEnd;
-        }
         if (irq) {
             Vdc.DeferredVblank = 1;
             return true;
         }
         return CrBit(CrVblankIrq);
-    }
-    if (line == Vdc.SpriteDmaEndLine) {
-        if (Vdc.SpriteDmaPending) {
-            Vdc.Status |= StatusSpriteDmaEnd;
-            Vdc.SpriteDmaPending = 0;
-            if (Vdc.Registers[DCR] & DcrDmaEndIrq) irq = true;
-        }
-        return irq;
     }
     if (Vdc.DeferredVblank && !irq) {
         Vdc.DeferredVblank = 0;
@@ -210,7 +190,7 @@ void VdcLine(int64_t start) {
     }
     const bool raster = RasterAndSplits(line);
     Vdc.ScrollChanged = 0;
-    if (BlankAndDma(line, raster)) IrqRaise(IrqSource::Video);
+    if (BlankInterrupt(line, raster)) IrqRaise(IrqSource::Video);
     VdcTimingLine(start, raster ? ScrollLatchCycles : 0);
 }
 

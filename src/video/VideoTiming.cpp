@@ -1,6 +1,7 @@
 #include "video/VideoTiming.h"
 
 #include "io/Clock.h"
+#include "io/IO.h"
 #include "io/IO_IRQ.h"
 #include "platform/FrameSink.h"
 #include "video/Background.h"
@@ -17,6 +18,8 @@ constexpr VdcTimingState IdleTiming() {
     return {.LineStart = 0,
             .ScrollLatchAt = ClockNever,
             .CopyEndAt = ClockNever,
+            .TableStartAt = ClockNever,
+            .TableWords = 0,
             .CopyWords = 0,
             .CopyWordsLeft = 0,
             .CopySource = 0,
@@ -39,11 +42,45 @@ namespace {
 constexpr int32_t LineMasterClocks = 1365, DisplayEndLag = 10;
 // The frame's last line: the copy stops where its display would start.
 constexpr int32_t LastLine = 262;
-// Measured on the reference: a VRAM-to-VRAM copy moves one word each four dots.
+// Measured on the reference: both DMAs move one word each four dots.
 constexpr int32_t DotsPerCopiedWord = 4;
+constexpr int32_t TableWordCount = 256;
 
 int64_t CopyCycles(int32_t words) {
     return (int64_t{words} * DotsPerCopiedWord * MasterClocksPerDot() + 2) / 3;
+}
+
+int64_t TableEndAt() {
+    return VdcTiming.TableStartAt == ClockNever ? ClockNever : VdcTiming.TableStartAt + CopyCycles(TableWordCount);
+}
+
+// The sprite-table DMA copies word i as its time comes: a word written before it shows.
+void CopyTableUpTo(int64_t cycle) {
+    const int64_t reached = (cycle - VdcTiming.TableStartAt) * 3 / (DotsPerCopiedWord * MasterClocksPerDot());
+    const int32_t words = static_cast<int32_t>(std::clamp<int64_t>(reached, VdcTiming.TableWords, TableWordCount));
+    uint16_t* table = &Vdc.SpriteTable[0][0];
+    for (int32_t i = VdcTiming.TableWords; i < words; ++i)
+        table[i] = Vram[(Vdc.Registers[SATB] + i) & VramMask];
+    VdcTiming.TableWords = words;
+}
+
+// At the display start of the last display line, the sprite table is copied when a SATB write
+// asked for it or DCR asks for it every frame.
+void StartTable(int64_t at) {
+    if (!Vdc.SpriteDmaPending && !(Vdc.Registers[DCR] & DcrDmaEveryFrame)) return;
+    IoNote(IoNoteKind::SpriteDma, 0);
+    Vdc.SpriteDmaPending = 1;
+    Vdc.Status &= ~StatusSpriteDmaEnd;
+    VdcTiming.TableStartAt = at;
+    VdcTiming.TableWords = 0;
+}
+
+void FinishTable() {
+    CopyTableUpTo(TableEndAt());
+    VdcTiming.TableStartAt = ClockNever;
+    Vdc.SpriteDmaPending = 0;
+    Vdc.Status |= StatusSpriteDmaEnd;
+    if (Vdc.Registers[DCR] & DcrDmaEndIrq) IrqRaise(IrqSource::Video);
 }
 
 // The copy runs while the display fetches nothing: from the display start of the last display
@@ -51,6 +88,7 @@ int64_t CopyCycles(int32_t words) {
 // with neither layer on. The first cycle from `cycle` on in the current line that it may run
 // at, or ClockNever.
 int64_t CopyMayRunFrom(int64_t cycle) {
+    if (VdcTiming.TableStartAt != ClockNever) cycle = std::max(cycle, TableEndAt());
     if (VdcTiming.BurstMode) return cycle;
     const int32_t line = Vdc.CurrentLine, end = Vdc.DisplayEndLine;
     const int64_t displayStart = VdcTiming.LineStart + DisplayStartCycles();
@@ -60,7 +98,7 @@ int64_t CopyMayRunFrom(int64_t cycle) {
 }
 
 void ScheduleNext() {
-    ClockSchedule(ClockEvent::Video, std::min(VdcTiming.ScrollLatchAt, VdcTiming.CopyEndAt));
+    ClockSchedule(ClockEvent::Video, std::min({VdcTiming.ScrollLatchAt, VdcTiming.CopyEndAt, TableEndAt()}));
 }
 
 void RunCopyFrom(int64_t cycle) {
@@ -105,6 +143,15 @@ void VdcEvent() {
         VdcTiming.ScrollLatchAt = ClockNever;
         VdcTiming.PastScrollLatch = 1;
     }
+    const int64_t tableEnd = TableEndAt();
+    if (tableEnd <= now) {
+        FinishTable();
+        // A copy that waited for the table starts where it ended.
+        if (VdcTiming.CopyWords > 0 && VdcTiming.CopyEndAt == ClockNever) {
+            const int64_t from = CopyMayRunFrom(tableEnd);
+            if (from != ClockNever) RunCopyFrom(from);
+        }
+    }
     if (VdcTiming.CopyEndAt <= now) FinishCopy();
     ScheduleNext();
 }
@@ -113,18 +160,23 @@ void VdcTimingLine(int64_t start, int32_t latch) {
     VdcTiming.LineStart = start;
     VdcTiming.PastScrollLatch = 0;
     VdcTiming.ScrollLatchAt = latch ? start + latch : ClockNever;
+    const int64_t displayStart = start + DisplayStartCycles();
+    if (Vdc.CurrentLine == Vdc.DisplayEndLine) StartTable(displayStart);
     if (VdcTiming.CopyWords > 0) {
-        const int64_t displayStart = start + DisplayStartCycles();
         const bool waiting = VdcTiming.CopyEndAt == ClockNever;
         if (VdcTiming.BurstMode) {
             if (waiting) RunCopyFrom(start);
         } else if (Vdc.CurrentLine == LastLine) {
             StopCopyAt(displayStart);
         } else if (Vdc.CurrentLine == Vdc.DisplayEndLine && waiting) {
-            RunCopyFrom(displayStart);
+            RunCopyFrom(std::max(displayStart, TableEndAt() == ClockNever ? displayStart : TableEndAt()));
         }
     }
     ScheduleNext();
+}
+
+void VdcSpriteTableCatchUp() {
+    if (VdcTiming.TableStartAt != ClockNever) CopyTableUpTo(ClockNow());
 }
 
 void StartVramCopy() {
@@ -153,11 +205,15 @@ bool VdcTimingCheck(const uint8_t* block) {
     const bool copy = loaded.CopyWords >= 0 && loaded.CopyWords <= 0x10000 && loaded.CopyWordsLeft >= 0 &&
                       loaded.CopyWordsLeft <= loaded.CopyWords &&
                       (loaded.CopyWords > 0 || loaded.CopyEndAt == ClockNever);
-    const auto after = [&](int64_t at) {
-        return at == ClockNever || (at >= loaded.LineStart && at - loaded.LineStart < (int64_t{1} << 32));
+    // Every cycle within a few minutes of the line's start, so that no sum of them overflows.
+    constexpr int64_t Near = int64_t{1} << 32;
+    const auto near = [&](int64_t at) {
+        return at == ClockNever || (at > loaded.LineStart - Near && at < loaded.LineStart + Near);
     };
-    return loaded.LineStart >= 0 && copy && after(loaded.ScrollLatchAt) && after(loaded.CopyEndAt) &&
-           loaded.PastScrollLatch <= 1 && loaded.BurstMode <= 1 && loaded.VerticalPending <= 1;
+    const bool table = loaded.TableWords >= 0 && loaded.TableWords <= TableWordCount && near(loaded.TableStartAt);
+    return loaded.LineStart >= 0 && loaded.LineStart < (int64_t{1} << 60) && copy && table &&
+           near(loaded.ScrollLatchAt) && near(loaded.CopyEndAt) && loaded.PastScrollLatch <= 1 &&
+           loaded.BurstMode <= 1 && loaded.VerticalPending <= 1;
 }
 
 void VdcTimingApply(const uint8_t*) {

@@ -1,7 +1,7 @@
 // The video controller on the machine's clock: where its line began, the events it schedules
-// (the line's scroll latch, the end of a VRAM-to-VRAM copy), the copy that runs only while the
-// display does not fetch, and what the line and the frame took at their start. Saved as one
-// block after the blocks of version 3.
+// (the line's scroll latch, the ends of the two DMAs), the DMAs that run only while the display
+// does not fetch (first the sprite table's, then a VRAM-to-VRAM copy), and what the line and the
+// frame took at their start. Saved as one block after the blocks of version 3.
 #pragma once
 #include "io/StateBlock.h"
 
@@ -14,6 +14,8 @@ struct VdcTimingState {
     int64_t LineStart;     // the cycle the current line began
     int64_t ScrollLatchAt; // ClockNever: none due
     int64_t CopyEndAt;     // ClockNever: no copy running
+    int64_t TableStartAt;  // the sprite-table DMA under way began then; ClockNever: none
+    int32_t TableWords;    // the words of it copied so far
     int32_t CopyWords;     // words of the copy under way or waiting for the blank; 0: none
     int32_t CopyWordsLeft; // of those, the words not copied by CopyEndAt's reckoning
     uint16_t CopySource, CopyDestination;
@@ -23,7 +25,7 @@ struct VdcTimingState {
     uint8_t VerticalPending; // VDW or VPR written in the active display: taken at the frame's start
 };
 #pragma pack(pop)
-static_assert(sizeof(VdcTimingState) == 41);
+static_assert(sizeof(VdcTimingState) == 53);
 extern VdcTimingState VdcTiming;
 
 // The cycles from a line's start to its display's first dot, for the current width and dot
@@ -36,6 +38,9 @@ void VdcEvent();
 // At each line's start (VdcLine): the line's cycle, the scroll latch asked for `latch` cycles
 // on (0: none), and the copy waiting for the blank or stopped by the display.
 void VdcTimingLine(int64_t start, int32_t latch);
+// Before a VRAM write into the sprite table's words: the sprite-table DMA under way copies the
+// words it has reached by now.
+void VdcSpriteTableCatchUp();
 // The LENR high-byte write: a copy of LENR + 1 words from SOUR to DESR; SOUR and DESR move on
 // at once, the words when the copy ends.
 void StartVramCopy();
