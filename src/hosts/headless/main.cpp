@@ -228,7 +228,7 @@ int Run(const Options& options) {
     std::unique_ptr<WavSoundDevice> sound;
     if (!options.wav.empty()) {
         SoundFormat format = SoundFormatAt(options.soundFormat);
-        uint64_t bytes = uint64_t(options.frames) * uint64_t(format.rate) / 60 *
+        uint64_t bytes = static_cast<uint64_t>(double(options.frames) * format.rate / FramesPerSecond) *
                          uint64_t(format.channels * format.bits / 8);
         if (bytes > WavSoundDevice::MaxDataBytes) {
             std::fprintf(
@@ -310,7 +310,7 @@ int Run(const Options& options) {
         }
         if (options.unthrottled && seconds > 0) {
             double fps = static_cast<double>(options.frames) / seconds;
-            std::printf("fps: %.1f (%.1fx real time)\n", fps, fps / 60.0);
+            std::printf("fps: %.1f (%.1fx real time)\n", fps, fps / FramesPerSecond);
         }
         const MemorySurface& shown = host.surface;
         if constexpr (ScreenshotsBuilt)

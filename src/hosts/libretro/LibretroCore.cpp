@@ -41,10 +41,6 @@ VideoFrame Announced{};                         // the geometry the frontend was
 std::map<unsigned, std::vector<TCheat>> Cheats; // by the frontend's index
 constexpr unsigned Lines = MaxFrameHeight;
 
-double FrameRate() {
-    return static_cast<double>(CpuCyclesPerSecond) / CyclesPerFrame;
-}
-
 // The television's shape for the whole picture, border included.
 float Aspect(const VideoFrame& frame) {
     return static_cast<float>(frame.width * TelevisionDotAspect(frame.dotClock) / Lines);
@@ -205,7 +201,7 @@ void retro_get_system_info(retro_system_info* info) {
 
 void retro_get_system_av_info(retro_system_av_info* info) {
     info->geometry = Geometry(ShownFrame());
-    info->timing = {FrameRate(), static_cast<double>(Sound.Format().rate)};
+    info->timing = {FramesPerSecond, static_cast<double>(Sound.Format().rate)};
 }
 
 void retro_set_controller_port_device(unsigned port, unsigned device) {
@@ -223,7 +219,7 @@ void retro_run(void) {
     Front.poll();
     if (Stopped) {
         ShowFrame();
-        Sound.Silence(static_cast<size_t>(Sound.Format().rate / FrameRate()));
+        Sound.Silence(static_cast<size_t>(Sound.Format().rate / FramesPerSecond));
         return;
     }
     if (PceRunHere(CyclesToFrameEnd()) < 0) {

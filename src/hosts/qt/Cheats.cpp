@@ -4,7 +4,9 @@
 #include "hosts/qt/RamSearchDialog.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QStringList>
 #include <QWidget>
@@ -55,6 +57,7 @@ void TCheatItems::Add(const TCheat& cheat, const std::string& name) {
 void TCheatItems::Changed() {
     Apply();
     if (file_.isEmpty()) return;
+    QDir().mkpath(QFileInfo(file_).absolutePath()); // the state directory is made when first needed
     std::string error;
     if (!CheatFileWrite(Local(file_), entries_, error))
         control_.report("Could not write the cheats: " + QString::fromLocal8Bit(error.c_str()));
@@ -64,7 +67,7 @@ void TCheatItems::OpenCheats() {
     const bool paused = control_.pauseIfRunning();
     TCheatsDialog dialog(&window_, entries_, [this] { Changed(); });
     dialog.exec();
-    window_.activateWindow();
+    control_.returnKeys();
     control_.resumeIfPaused(paused);
 }
 
@@ -74,9 +77,11 @@ TRamSearchDialog& TCheatItems::OpenRamSearch() {
             new TRamSearchDialog(&window_, [this](uint32_t address, uint8_t value, const QString& name) {
                 Add(TCheat{address, value, -1}, name.toStdString());
             });
+        connect(ramSearch_, &QDialog::finished, this, [this] { control_.returnKeys(); });
     }
     ramSearch_->show();
     ramSearch_->raise();
+    ramSearch_->activateWindow();
     return *ramSearch_;
 }
 

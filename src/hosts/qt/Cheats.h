@@ -25,6 +25,7 @@ struct TCheatControl {
     std::function<bool()> pauseIfRunning;       // true when it was running
     std::function<void(bool)> resumeIfPaused;   // with what pauseIfRunning said
     std::function<void(const QString&)> report; // a line for the status bar
+    std::function<void()> returnKeys;           // the keyboard back to the game, a window closed
 };
 
 class TCheatItems final : public QObject {

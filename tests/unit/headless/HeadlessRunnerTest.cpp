@@ -1,6 +1,7 @@
 // tessel-headless end to end: the command line users and scripts rely on.
 #include "debug/Symbols.h"
 #include "emulation/CardImage.h"
+#include "emulation/PCE.h"
 #include "support/Machine.h"
 
 #include <gtest/gtest.h>
@@ -60,11 +61,11 @@ TEST(HeadlessRunner, SameRomAndFramesGiveTheSameHashAndPicture) {
     ASSERT_EQ(first.status, 0) << first.output;
     ASSERT_EQ(second.status, 0) << second.output;
     // The last run-loop call ends with the slice that crosses the last frame: at most one line
-    // (453 cycles) and one instruction past it.
+    // and one instruction past it.
     std::string ran = Line(first.output, "cycles");
     long cycles = ran.empty() ? 0 : std::stol(ran);
-    EXPECT_GE(cycles, 30 * 119139);
-    EXPECT_LT(cycles, 30 * 119139 + 453 + 32);
+    EXPECT_GE(cycles, 30 * CyclesPerFrame);
+    EXPECT_LT(cycles, 30 * CyclesPerFrame + CyclesPerLine + 32);
     EXPECT_FALSE(Line(first.output, "hash").empty());
     EXPECT_EQ(Line(first.output, "hash"), Line(second.output, "hash"));
     auto png = ReadFile(dir.Path("a.png"));
@@ -82,7 +83,7 @@ TEST(HeadlessRunner, SavedStateContinuesWhereTheRunStopped) {
     Result resumed = RunHeadless(rom + " --load-state " + state + " --frames 30 --hash");
     ASSERT_EQ(saved.status, 0) << saved.output;
     ASSERT_EQ(resumed.status, 0) << resumed.output;
-    EXPECT_EQ(ReadFile(state).size(), 83985u);
+    EXPECT_EQ(ReadFile(state).size(), size_t(StateFileSize));
     EXPECT_EQ(Line(resumed.output, "hash"), Line(straight.output, "hash"));
 }
 
@@ -267,7 +268,7 @@ TEST(HeadlessRunner, LongRecordingStreamsInBoundedMemory) {
     ASSERT_EQ(std::fread(header.data(), 1, 44, file), 44u);
     std::fclose(file);
     uint64_t size = std::filesystem::file_size(wav);
-    double seconds = 400000 / 60.0;
+    double seconds = 400000 / FramesPerSecond;
     EXPECT_NEAR(double(size), seconds * 44100 * 4, 4 * 100);
     EXPECT_EQ(std::string(header.begin(), header.begin() + 4), "RIFF");
     EXPECT_EQ(Little32(header, 4), size - 8);
