@@ -39,9 +39,9 @@ namespace {
 // A line is 1365 master clocks. It starts as the last line's display ends, and its own display
 // begins that much later less its width, but for a few master clocks (measured on the
 // reference with raster bars).
-constexpr int32_t LineMasterClocks = 1365, DisplayEndLag = 10;
+constexpr int32_t LineMasterClocks = 3 * CyclesPerLine, DisplayEndLag = 10;
 // The frame's last line: the copy stops where its display would start.
-constexpr int32_t LastLine = 262;
+constexpr int32_t LastLine = LinesPerFrame - 1;
 // Measured on the reference: both DMAs move one word each four dots.
 constexpr int32_t DotsPerCopiedWord = 4;
 constexpr int32_t TableWordCount = 256;
@@ -51,13 +51,15 @@ int64_t CopyCycles(int32_t words) {
 }
 
 int64_t TableEndAt() {
-    return VdcTiming.TableStartAt == ClockNever ? ClockNever : VdcTiming.TableStartAt + CopyCycles(TableWordCount);
+    return VdcTiming.TableStartAt == ClockNever ? ClockNever
+                                                : VdcTiming.TableStartAt + CopyCycles(TableWordCount);
 }
 
 // The sprite-table DMA copies word i as its time comes: a word written before it shows.
 void CopyTableUpTo(int64_t cycle) {
     const int64_t reached = (cycle - VdcTiming.TableStartAt) * 3 / (DotsPerCopiedWord * MasterClocksPerDot());
-    const int32_t words = static_cast<int32_t>(std::clamp<int64_t>(reached, VdcTiming.TableWords, TableWordCount));
+    const int32_t words =
+        static_cast<int32_t>(std::clamp<int64_t>(reached, VdcTiming.TableWords, TableWordCount));
     uint16_t* table = &Vdc.SpriteTable[0][0];
     for (int32_t i = VdcTiming.TableWords; i < words; ++i)
         table[i] = Vram[(Vdc.Registers[SATB] + i) & VramMask];
@@ -210,7 +212,8 @@ bool VdcTimingCheck(const uint8_t* block) {
     const auto near = [&](int64_t at) {
         return at == ClockNever || (at > loaded.LineStart - Near && at < loaded.LineStart + Near);
     };
-    const bool table = loaded.TableWords >= 0 && loaded.TableWords <= TableWordCount && near(loaded.TableStartAt);
+    const bool table =
+        loaded.TableWords >= 0 && loaded.TableWords <= TableWordCount && near(loaded.TableStartAt);
     return loaded.LineStart >= 0 && loaded.LineStart < (int64_t{1} << 60) && copy && table &&
            near(loaded.ScrollLatchAt) && near(loaded.CopyEndAt) && loaded.PastScrollLatch <= 1 &&
            loaded.BurstMode <= 1 && loaded.VerticalPending <= 1;

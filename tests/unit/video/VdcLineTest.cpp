@@ -156,29 +156,41 @@ TEST_F(VdcLines, AVramCopyLongerThanTheBlankGoesOnInTheNext) {
     EXPECT_EQ(VdcTiming.CopyEndAt, ClockNow() + DisplayStart + (int64_t{4096 - words} * 16 + 2) / 3);
 }
 
-TEST_F(VdcLines, SpriteDmaCopiesAtBlankStartAndReportsItsEnd) {
+// The sprite-table DMA starts at the last display line's display start and copies a word each
+// four dots, each word as its time comes (a word written before then shows); at its end, 1366
+// cycles on, it reports with status bit 3 and, with DCR bit 0, the interrupt.
+TEST_F(VdcLines, SpriteDmaCopiesOutsideTheDisplayAndReportsItsEnd) {
+    constexpr int32_t DisplayStart = (1365 - 256 * 4 + 10) / 3, Length = 1366;
     for (int i = 0; i < 256; ++i)
         Vram[0x7F00 + i] = static_cast<uint16_t>(0x1000 + i);
     SetReg(DCR, 0x0001);
     RunToLine(100);
     SetReg(SATB, 0x7F00);
     RunToLine(239);
+    const int64_t start = ClockNow() + DisplayStart;
+    ASSERT_EQ(VdcTiming.TableStartAt, start);
     EXPECT_EQ(+Vdc.SpriteTable[0][0], 0);
-    NextLine();
+    // Half way the first 128 words are copied; a write to a later one shows.
+    CycleCounter += DisplayStart + Length / 2;
+    WriteVram(0x7F00 + 200, 0x5555);
     EXPECT_EQ(+Vdc.SpriteTable[0][0], 0x1000);
-    EXPECT_EQ(+Vdc.SpriteTable[63][3], 0x10FF);
     IrqStatus = 0;
-    RunToLine(243);
+    CycleCounter = static_cast<int32_t>(start + Length - 1);
+    VdcEvent();
     EXPECT_EQ(+Vdc.Status & StatusSpriteDmaEnd, 0);
     EXPECT_EQ(IrqStatus, 0);
-    NextLine();
+    CycleCounter += 1;
+    VdcEvent();
     EXPECT_EQ(+Vdc.Status & StatusSpriteDmaEnd, StatusSpriteDmaEnd);
     EXPECT_EQ(IrqStatus, 0x02);
+    EXPECT_EQ(+Vdc.SpriteTable[50][0], 0x5555);
+    EXPECT_EQ(+Vdc.SpriteTable[63][3], 0x10FF);
     // Without a new request and without DCR bit 4 the next frame copies nothing.
     Vram[0x7F00] = 0x2222;
     IrqStatus = 0;
     RunToLine(245);
     RunToLine(245);
+    EXPECT_EQ(VdcTiming.TableStartAt, ClockNever);
     EXPECT_EQ(+Vdc.SpriteTable[0][0], 0x1000);
     EXPECT_EQ(IrqStatus, 0);
 }
@@ -189,15 +201,15 @@ TEST_F(VdcLines, SpriteDmaEveryFrameAndPastTheEndOfVram) {
     SetReg(SATB, 0x7FFF);
     SetReg(DCR, 0x0010);
     In(0x0000);
-    RunToLine(240);
-    EXPECT_EQ(+Vdc.SpriteTable[0][0], 0xAAAA);
-    EXPECT_EQ(+Vdc.SpriteTable[0][1], 0xBBBB); // the table wraps to word 0
-    Vram[0x7FFF] = 0xCCCC;
-    RunToLine(240);
-    EXPECT_EQ(+Vdc.SpriteTable[0][0], 0xCCCC);
-    RunToLine(244);
-    EXPECT_EQ(In(0x0000) & StatusSpriteDmaEnd, StatusSpriteDmaEnd);
-    EXPECT_EQ(IrqStatus, 0) << "DCR bit 0 is clear";
+    for (uint16_t word : {0xAAAA, 0xCCCC}) {
+        Vram[0x7FFF] = word;
+        RunToLine(239);
+        RunVramEvents();
+        EXPECT_EQ(+Vdc.SpriteTable[0][0], word);
+        EXPECT_EQ(+Vdc.SpriteTable[0][1], 0xBBBB); // the table wraps to word 0
+        EXPECT_EQ(In(0x0000) & StatusSpriteDmaEnd, StatusSpriteDmaEnd);
+        EXPECT_EQ(IrqStatus, 0) << "DCR bit 0 is clear";
+    }
 }
 
 // Display ends past the last FrameBuffer line: splits and frame ends there draw nothing

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -84,12 +85,22 @@ class VideoTest : public ::testing::Test {
             NextLine();
         while (Vdc.CurrentLine != line);
     }
-    // The clock moved to the controller's next event (the VRAM copy's end, moving to the
-    // blank first when the copy waits for it), and the event run.
+    // The clock moved to the end of the VRAM copy under way (moving to the blank first when the
+    // copy waits for it), and the events run.
     static void RunVramCopy() {
         if (VdcTiming.CopyEndAt == ClockNever) RunToLine(Vdc.DisplayEndLine + 1);
-        CycleCounter += static_cast<int32_t>(VdcTiming.CopyEndAt - ClockNow());
-        VdcEvent();
+        RunVramEvents();
+    }
+    // The clock moved through the sprite-table DMA and the VRAM copy under way, their events run.
+    static void RunVramEvents() {
+        for (;;) {
+            const int64_t table =
+                VdcTiming.TableStartAt == ClockNever ? ClockNever : VdcTiming.TableStartAt + 1366;
+            const int64_t at = std::min(table, VdcTiming.CopyEndAt);
+            if (at == ClockNever) return;
+            CycleCounter += static_cast<int32_t>(std::max<int64_t>(at - ClockNow(), 0));
+            VdcEvent();
+        }
     }
 
     TestSink sink;
