@@ -59,13 +59,14 @@ struct Options {
 };
 
 void Usage() {
-    std::fprintf(stderr,
-                 "usage: tessel-headless ROM [--frames N] [--call-cycles N] [--screenshot out.png]\n"
-                 "       [--hash] [--wav out.wav] [--sound-format 0-11] [--load-state F] [--save-state F]\n"
-                 "       [--input SCRIPT] [--unthrottled] [--symbols FILE] [--dump-ram FILE] [--dump-vram FILE]\n"
-                 "       [--stop-on-undefined] [--exit-on-write ADDR] [--trace FILE] [--debug-info FILE]\n"
-                 "       [--run-ahead 0-4] [--region auto|pce|tg16] [--cheat ADDR:VAL[:CMP]]...\n"
-                 "       tessel-headless --dap    (a Debug Adapter Protocol session on stdin/stdout)\n");
+    std::fprintf(
+        stderr,
+        "usage: tessel-headless ROM [--frames N] [--call-cycles N] [--screenshot out.png]\n"
+        "       [--hash] [--wav out.wav] [--sound-format 0-11] [--load-state F] [--save-state F]\n"
+        "       [--input SCRIPT] [--unthrottled] [--symbols FILE] [--dump-ram FILE] [--dump-vram FILE]\n"
+        "       [--stop-on-undefined] [--exit-on-write ADDR] [--trace FILE] [--debug-info FILE]\n"
+        "       [--run-ahead 0-4] [--region auto|pce|tg16] [--cheat ADDR:VAL[:CMP]]...\n"
+        "       tessel-headless --dap    (a Debug Adapter Protocol session on stdin/stdout)\n");
 }
 
 bool ParseNumber(const char* text, long low, long high, long& value) {
