@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+#include <vector>
+
 namespace tessel::test {
 namespace {
 
@@ -103,6 +106,58 @@ TEST(Programs, LargeCardWindowSurvivesASaveAndLoad) {
     EXPECT_EQ(CpuPeek(0x4000), 0xA1);
     ASSERT_TRUE(CpuSetPage(3, 0x7F));
     EXPECT_EQ(CpuPeek(0x6000), 0xB1) << "bank $7F shows window 1";
+}
+
+// The words the timing programs show (cycles.inc: how many rounds of each test's loop fit in
+// 32768 cycles), as the reference emulator shows them. Until the timer's request comes at its
+// exact cycle, a run's window may end up to a line late; the rounds' length then agrees within
+// 1.5%, less than one cycle in the longest loop (51 cycles).
+constexpr uint16_t ReferenceCycles[] = {
+    0x0CBE, 0x0AA0, 0x07F9, 0x091B, 0x0AA0, 0x091B, 0x0716, 0x07F9, 0x051C, 0x0552, 0x0614, 0x07F9, 0x0AA0,
+    0x06B8, 0x091B, 0x0782, 0x0AA0, 0x051C, 0x03DE, 0x0782, 0x0AA0, 0x091B, 0x03DE, 0x0346, 0x0281, 0x0782,
+    0x0782, 0x091B, 0x0881, 0x0782, 0x0782, 0x0881, 0x0782, 0x07F9, 0x0782, 0x0782, 0x0716, 0x091B, 0x0782,
+    0x09CF, 0x0AA0, 0x0881, 0x0881, 0x0881, 0x0614, 0x06B8, 0x05CD, 0x07F9, 0x0782, 0x0AA0, 0x091B, 0x0346,
+    0x0346, 0x0346, 0x0346, 0x0782, 0x0AA0, 0x06B8, 0x0AA0, 0x0614, 0x091B, 0x091B, 0x051C};
+constexpr uint16_t ReferenceWaits[] = {0x0CBF, 0x07FA, 0x0800, 0x0882, 0x0882, 0x0882, 0x0882,
+                                       0x07F9, 0x0881, 0x0671, 0x066B, 0x0882, 0x0882, 0x02C7,
+                                       0x031E, 0x0347, 0x0347, 0x031E, 0x06B8, 0x0782, 0x07F9,
+                                       0x07FA, 0x029C, 0x02D4, 0x07FA, 0x0671, 0x02D5};
+constexpr uint16_t ReferenceFlags[] = {0x001F, 0x00DF, 0x00D5, 0x00D5, 0x0043, 0x0001, 0x005A, 0x5C10,
+                                       0x5C16, 0x5F00, 0xDD99, 0x5F00, 0x5D64, 0x5C26, 0x5D09, 0xDC99,
+                                       0x5D05, 0xDC99, 0xDDE9, 0x5F00, 0x5D0F, 0x0F30, 0x1F00, 0x1F00,
+                                       0x1C10, 0x9DFF, 0x9DA0, 0x1D0A, 0x0F30};
+
+// The results the program left at $2200, one word each.
+std::vector<uint16_t> Shown(const char* program, size_t count) {
+    TestMachine machine;
+    EXPECT_TRUE(machine.Load(program));
+    EXPECT_GT(machine.RunFrames(60), 0);
+    std::vector<uint16_t> words;
+    for (size_t i = 0; i < count; ++i)
+        words.push_back(Word(0x200 + 2 * static_cast<int>(i)));
+    return words;
+}
+
+void ExpectRoundsAsTheReference(const char* program, std::span<const uint16_t> reference) {
+    auto shown = Shown(program, reference.size());
+    for (size_t i = 0; i < reference.size(); ++i) {
+        ASSERT_NE(shown[i], 0) << program << " test " << i << " did not run";
+        EXPECT_NEAR(double(reference[i]) / shown[i], 1.0, 0.015)
+            << program << " test " << i << ": " << std::hex << shown[i] << ", the reference " << reference[i];
+    }
+}
+
+TEST(Programs, InstructionTimesAsTheReferenceShowsThem) {
+    ExpectRoundsAsTheReference("cpu_cycles", ReferenceCycles);
+}
+
+TEST(Programs, VideoPortWaitStatesAsTheReferenceShowsThem) {
+    ExpectRoundsAsTheReference("cpu_waits", ReferenceWaits);
+}
+
+TEST(Programs, PushedStatusTmaAndDecimalAsTheReferenceShowsThem) {
+    auto shown = Shown("cpu_flags", std::size(ReferenceFlags));
+    EXPECT_EQ(shown, std::vector<uint16_t>(std::begin(ReferenceFlags), std::end(ReferenceFlags)));
 }
 
 } // namespace
