@@ -130,7 +130,7 @@ void Mixer::SetPace(double pace) {
     // The mapping from cycles to output time changes from here on, not before.
     baseFine_ = FineAt(baseCycle_);
     pace_ = pace;
-    double perCycle = double(format_.rate) / CpuCyclesPerSecond * pace;
+    double perCycle = double(format_.rate) / CyclesPerSecond * pace;
     finePerCycle_ = static_cast<int64_t>(std::llround(std::ldexp(perCycle, FineBits)));
 }
 

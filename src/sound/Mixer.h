@@ -4,6 +4,7 @@
 // console's levels, and hands the result over in one of the twelve output formats. It runs
 // wholly on the emulation side: no lock, no allocation, no virtual call per sample.
 #pragma once
+#include "io/Clock.h"
 #include "platform/Platform.h"
 #include "platform/SoundFormats.h"
 
@@ -12,8 +13,7 @@
 
 namespace tessel {
 
-constexpr int64_t SoundClockRate = 3579545;         // the generator's clock, ticks per second
-constexpr int64_t CpuCyclesPerSecond = 119139 * 60; // sixty emulated frames of 263 x 453 cycles
+constexpr int64_t SoundClockRate = 3579545; // the generator's clock, ticks per second
 
 class Mixer : public SoundDevice {
   public:

@@ -17,8 +17,6 @@ namespace tessel {
 
 namespace {
 
-constexpr int32_t LinesPerFrame = 263;
-
 FrameSink* Sink = nullptr;
 
 bool CrBit(uint16_t bit) {

@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -169,6 +170,71 @@ class DebugTest : public QObject {
         QVERIFY(WaitForStop());
         QCOMPARE(DebugBreakpoints().size(), size_t{1});
         QCOMPARE(Register("PC"), QString::asprintf("%04X", Label(Menu(), "main_loop")));
+    }
+
+    void disassemblyScrollsThroughTheWholeSpaceWithSourceLines() {
+        Open("debug_steps");
+        OpenDebugger();
+        QStringList lines = Debugger().DisassemblyLines();
+        QVERIFY(lines.size() > 8000);
+        QVERIFY2(lines.mid(0, 2).join('\n').contains(" 0000  "), qPrintable(lines.mid(0, 2).join('\n')));
+        QVERIFY2(lines.last().contains(" FFF"), qPrintable(lines.last()));
+        // The first instruction of the main loop, its source line and that line's text.
+        QFile source(QString(TESSEL_SOURCE_DIR) + "/tests/roms/debug_steps.s");
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        int number = QString::fromLatin1(source.readAll()).split('\n').indexOf("    lda #$12") + 1;
+        QVERIFY(number > 0);
+        QString expected = QString("debug_steps.s:%1  lda #$12").arg(number);
+        const uint16_t loop = Label(Menu(), "main_loop");
+        // Far away first, then back: the view scrolls to each.
+        Debugger().SelectAddress(0x0000);
+        QVERIFY2(Debugger().VisibleLines().join('\n').contains(" 0000  "),
+                 qPrintable(Debugger().VisibleLines().join('\n')));
+        QVERIFY(!Debugger().VisibleLines().join('\n').contains(expected));
+        Debugger().SelectAddress(loop);
+        QString line = Debugger().CursorLine();
+        QVERIFY2(line.contains(QString::asprintf("%04X  A9 12", loop)) && line.contains("LDA #$12") &&
+                     line.endsWith(expected),
+                 qPrintable(line));
+        QVERIFY(Debugger().VisibleLines().contains(line));
+        QVERIFY(Debugger().VisibleLines().contains("        main_loop:"));
+    }
+
+    void conditionalBreakpointStopsOnlyWhenItHoldsAndTheWatchAndCallStackFollow() {
+        Open("debug_steps");
+        OpenDebugger();
+        Debugger().AddWatch("[$2000]");
+        Debugger().AddWatch("a + ");
+        {
+            TBreakpointsDialog dialog(Menu(), &Debugger());
+            dialog.kind()->setCurrentIndex(0);
+            dialog.first()->setText("inner");
+            dialog.condition()->setText("[$2000] == $40 &&");
+            QVERIFY(!dialog.AddFromFields()); // does not compile
+            dialog.condition()->setText("[$2000] == $40");
+            dialog.hits()->setText("x");
+            QVERIFY(!dialog.AddFromFields());
+            dialog.hits()->clear();
+            QVERIFY(dialog.AddFromFields());
+            QCOMPARE(dialog.list()->count(), 1);
+            QCOMPARE(dialog.list()->item(0)->text(),
+                     QString::asprintf("exec %04X if [$2000] == $40 (inner)", Label(Menu(), "inner")));
+        }
+        Debugger().Continue();
+        QVERIFY(WaitForStop());
+        QCOMPARE(Register("PC"), QString::asprintf("%04X", Label(Menu(), "inner")));
+        QCOMPARE(int(WorkRam[0]), 0x40);
+        QCOMPARE(DebugHitCount(0), 1u);
+        QStringList watches = Debugger().WatchLines();
+        QCOMPARE(watches.size(), 2);
+        QCOMPARE(watches[0], QString("[$2000] = $40 (64)"));
+        QVERIFY2(watches[1].startsWith("a +: "), qPrintable(watches[1]));
+        // inner is called from outer, which main_loop called.
+        QStringList calls = Debugger().CallStackLines();
+        QVERIFY2(calls.size() == 2 && calls[0].startsWith("inner  (called from $") &&
+                     calls[1].startsWith(
+                         QString::asprintf("outer  (called from $%04X)", Label(Menu(), "main_loop") + 2)),
+                 qPrintable(calls.join(" | ")));
     }
 
     void brokenProcessorOpensTheDebuggerAtTheBadOpcode() {

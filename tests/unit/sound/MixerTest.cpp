@@ -39,7 +39,7 @@ class Player {
         Set(SoundField::Balance, c, 0xFF);
         Set(SoundField::Control, c, 0x9F);
     }
-    void Wait(uint64_t cycles) { cycle += cycles; }
+    void Wait(double cycles) { cycle += static_cast<uint64_t>(cycles); }
     void Render() { mixer_.Advance(cycle); }
 
     uint64_t cycle = 0;
@@ -92,7 +92,7 @@ TEST(Mixer, ChangeIsHeardAtItsCycle) {
         player.Wait(10000);
         player.Render();
         std::vector<int16_t> out = Side(sound.samples, 1, 0);
-        double expected = double(at) * 44100 / CpuCyclesPerSecond + Mixer::Delay;
+        double expected = double(at) * 44100 / CyclesPerSecond + Mixer::Delay;
         int before = out[static_cast<size_t>(expected) - 20], after = out[static_cast<size_t>(expected) + 20];
         ASSERT_GT(after - before, 5000) << at;
         double half = (before + after) / 2.0;
@@ -111,7 +111,7 @@ TEST(Mixer, EveryFormatCarriesTheSameSound) {
         SoundFormat format = SoundFormatAt(index);
         RecordedSound sound(index);
         Player player(sound);
-        player.Wait(CpuCyclesPerSecond / 10);
+        player.Wait(CyclesPerSecond / 10);
         player.Render();
         size_t silent = sound.samples.size();
         EXPECT_NEAR(double(silent), format.rate / 10.0 * sound.FrameBytes(), sound.FrameBytes()) << index;
@@ -121,7 +121,7 @@ TEST(Mixer, EveryFormatCarriesTheSameSound) {
         })) << index;
         player.Square(0, 254);
         player.Set(SoundField::Balance, 0, 0xF0); // left only (the right side 45 dB down)
-        player.Wait(CpuCyclesPerSecond / 5);
+        player.Wait(CyclesPerSecond / 5);
         player.Render();
         std::vector<double> sides[2];
         for (size_t at = silent + static_cast<size_t>(sound.FrameBytes() * (format.rate / 20));
@@ -164,7 +164,7 @@ TEST(Mixer, PaceStretchesOutputTimePerCycle) {
         RecordedSound sound(Mono16);
         sound.SetPace(pace);
         Player player(sound);
-        player.Wait(CpuCyclesPerSecond * 2);
+        player.Wait(CyclesPerSecond * 2);
         player.Render();
         EXPECT_NEAR(double(sound.samples.size()) / 2, 88200 * pace, 1) << pace;
     }
@@ -189,7 +189,7 @@ TEST(Mixer, NoiseRepeatsOnlyAfterTheWholeShiftRegister) {
     player.Set(SoundField::Balance, 5, 0xFF);
     player.Set(SoundField::Noise, 5, 0x80 | 10);
     player.Set(SoundField::Control, 5, 0x9F);
-    player.Wait(CpuCyclesPerSecond);
+    player.Wait(CyclesPerSecond);
     player.Render();
     std::vector<int16_t> noise = Side(sound.samples, 1, 0, 2 * 4410);
     auto correlation = [&](size_t lag) {
@@ -232,7 +232,7 @@ TEST(WavSound, StreamsToATemporaryFileAndPutsItInPlaceAtTheEnd) {
         for (Mixer* mixer : {static_cast<Mixer*>(&device), static_cast<Mixer*>(&same)}) {
             Player player(*mixer);
             player.Square(1, 254);
-            player.Wait(CpuCyclesPerSecond);
+            player.Wait(CyclesPerSecond);
             player.Render();
         }
         EXPECT_FALSE(std::filesystem::exists(path)); // nothing in place before the end
@@ -263,7 +263,7 @@ TEST(WavSound, UnfinishedOrImpossibleRecordingLeavesNoFile) {
     {
         WavSoundDevice device(Mono16, path);
         Player player(device);
-        player.Wait(CpuCyclesPerSecond);
+        player.Wait(CyclesPerSecond);
         player.Render();
     } // never finished: a run that failed on the way
     EXPECT_TRUE(std::filesystem::is_empty(dir.Dir()));
@@ -283,7 +283,7 @@ TEST(WavSound, StaleTemporaryIsReplacedNotFollowed) {
     WavSoundDevice device(Mono16, path);
     ASSERT_TRUE(device.Initialised()) << device.Error();
     Player player(device);
-    player.Wait(CpuCyclesPerSecond / 10);
+    player.Wait(CyclesPerSecond / 10);
     player.Render();
     ASSERT_TRUE(device.Finish()) << device.Error();
     EXPECT_EQ(ReadFile(target), (std::vector<uint8_t>{1, 2, 3}));

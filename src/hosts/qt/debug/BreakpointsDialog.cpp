@@ -32,12 +32,18 @@ TBreakpointsDialog::TBreakpointsDialog(TDebugMenu& menu, QWidget* parent) : QDia
     last_->setPlaceholderText("last address (a range)");
     bank_ = new QLineEdit(this);
     bank_->setPlaceholderText("any bank");
+    condition_ = new QLineEdit(this);
+    condition_->setPlaceholderText("always, or an expression: a == $12 && [counter] > 3");
+    hits_ = new QLineEdit(this);
+    hits_->setPlaceholderText("every hit, N from the Nth on, %N every Nth");
     auto* form = new QFormLayout;
     form->addRow("Kind", kind_);
     form->addRow("Space", space_);
     form->addRow("From", first_);
     form->addRow("To", last_);
     form->addRow("Bank mapped", bank_);
+    form->addRow("Condition", condition_);
+    form->addRow("Hit count", hits_);
     auto* add = new QPushButton("Add", this);
     auto* remove = new QPushButton("Remove", this);
     auto* close = new QPushButton("Close", this);
@@ -59,12 +65,17 @@ TBreakpointsDialog::TBreakpointsDialog(TDebugMenu& menu, QWidget* parent) : QDia
 void TBreakpointsDialog::Fill() {
     filling_ = true;
     list_->clear();
-    for (const TBreakpoint& b : DebugBreakpoints()) {
-        QString text = QString::fromStdString(BreakpointText(b)).remove(" off");
+    const auto& all = DebugBreakpoints();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const TBreakpoint& b = all[i];
+        int index = static_cast<int>(i);
+        QString text =
+            QString::fromStdString(BreakpointText(b, DebugBreakpointCondition(index))).remove(" off");
         if (b.kind == BreakKind::Execute) {
             const std::string* name = menu_.symbols().NameAt(b.first, b.bank);
             if (name) text += QString(" (%1)").arg(QString::fromStdString(*name));
         }
+        if (uint32_t hits = DebugHitCount(index)) text += QString(", hit %1 times").arg(hits);
         auto* item = new QListWidgetItem(text, list_);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(b.enabled ? Qt::Checked : Qt::Unchecked);
@@ -127,13 +138,26 @@ bool TBreakpointsDialog::AddFromFields() {
             b.bank = static_cast<int>(bank);
         }
     }
+    if (!hits_->text().trimmed().isEmpty() &&
+        !ParseHitCount(hits_->text().trimmed().toStdString(), b.hits, b.everyNth)) {
+        setWindowTitle("Breakpoints: a hit count is N or %N");
+        return false;
+    }
+    std::string condition = condition_->text().trimmed().toStdString();
     // What the text form could not read back is not taken either.
     TBreakpoint check;
-    if (!ParseBreakpoint(BreakpointText(b), check)) {
+    std::string text = BreakpointText(b, condition);
+    if (text.size() > BreakpointLineMaxBytes || !ParseBreakpoint(text, check)) {
         setWindowTitle("Breakpoints: not a breakpoint");
         return false;
     }
-    menu_.WithPaused([&] { DebugAddBreakpoint(b); });
+    std::string error;
+    int added = -1;
+    menu_.WithPaused([&] { added = DebugAddBreakpoint(b, condition, &error); });
+    if (added < 0) {
+        setWindowTitle("Breakpoints: " + QString::fromStdString(error));
+        return false;
+    }
     menu_.SaveBreakpoints();
     setWindowTitle("Breakpoints");
     Fill();

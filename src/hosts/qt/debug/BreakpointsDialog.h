@@ -1,5 +1,7 @@
-// The breakpoints dialog: every breakpoint with its check box (enabled), and a row to add one of
-// any kind, addresses given in hexadecimal or by a label of the ROM's symbols.
+// The breakpoints dialog: every breakpoint with its check box (enabled), its condition and how
+// often it has been hit, and a row to add one of any kind, addresses given in hexadecimal or by a
+// label of the ROM's symbols, with an optional condition (an expression, as the watch list takes)
+// and hit count (N: from the Nth hit on; %N: every Nth).
 #pragma once
 #include <QDialog>
 
@@ -25,6 +27,8 @@ class TBreakpointsDialog final : public QDialog {
     QLineEdit* first() const { return first_; }
     QLineEdit* last() const { return last_; }
     QLineEdit* bank() const { return bank_; }
+    QLineEdit* condition() const { return condition_; }
+    QLineEdit* hits() const { return hits_; }
 
   private:
     void Fill();
@@ -35,7 +39,7 @@ class TBreakpointsDialog final : public QDialog {
     TDebugMenu& menu_;
     QListWidget* list_ = nullptr;
     QComboBox *kind_ = nullptr, *space_ = nullptr;
-    QLineEdit *first_ = nullptr, *last_ = nullptr, *bank_ = nullptr;
+    QLineEdit *first_ = nullptr, *last_ = nullptr, *bank_ = nullptr, *condition_ = nullptr, *hits_ = nullptr;
     bool filling_ = false;
 };
 

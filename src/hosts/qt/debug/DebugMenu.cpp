@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
@@ -37,6 +38,11 @@ TDebugMenu::TDebugMenu(QMainWindow& window, TMachineControl control)
         w->show();
         w->raise();
         w->activateWindow();
+    });
+    item("Load Debug &Info...", QKeySequence(), [this] {
+        QString file = QFileDialog::getOpenFileName(&window_, "Debug information", QString(),
+                                                    "ld65 debug files (*.dbg);;All files (*)");
+        if (!file.isEmpty()) LoadDebugInfo(file);
     });
     item("&Memory", QKeySequence(Qt::CTRL | Qt::Key_M), [this] {
         memory()->Refresh();
@@ -135,12 +141,24 @@ void TDebugMenu::FollowRom() {
         if (!symbolFile.empty() && !symbols_.Load(symbolFile, error))
             control_.message(QString::fromStdString(error));
         if (symbolFile.empty()) symbols_.Clear();
+        debugInfo_.Clear();
+        std::string debugFile = DebugInfoFileBeside(rom_);
+        if (!debugFile.empty()) LoadDebugInfo(QFile::decodeName(debugFile.c_str()));
         DebugSetSymbols(&symbols_);
         DebugClearBreakpoints();
         std::string breakpoints = QFile::encodeName(BreakpointFile()).toStdString();
         if (QFile::exists(BreakpointFile()) && !DebugLoadBreakpoints(breakpoints, error))
             control_.message(QString::fromStdString(error));
     });
+}
+
+bool TDebugMenu::LoadDebugInfo(const QString& fileName) {
+    std::string error;
+    bool loaded = debugInfo_.Load(QFile::encodeName(fileName).toStdString(), rom_, error);
+    if (!loaded) control_.message(QString::fromStdString(error));
+    sourceDir_ = QFileInfo(fileName).absolutePath();
+    if (debugger_ && debugger_->isVisible() && PceIsPaused()) debugger_->ShowState(debugger_->StatusText());
+    return loaded;
 }
 
 bool TDebugMenu::OnStopped() {

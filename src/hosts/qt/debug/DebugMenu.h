@@ -2,6 +2,7 @@
 // breakpoints, memory, video and sound viewers. It keeps each ROM's breakpoints in the per-user
 // data folder and the ROM's symbol file, and opens the debugger when the machine stops.
 #pragma once
+#include "debug/DebugInfo.h"
 #include "debug/Snapshot.h"
 #include "debug/Symbols.h"
 
@@ -45,6 +46,12 @@ class TDebugMenu final : public QObject {
     TSoundWindow* sound();
     TEventWindow* events();
     const TSymbolTable& symbols() const { return symbols_; }
+    // The ROM's source-level debug information (its .dbg, or one chosen in the menu), and the
+    // folder its relative source paths start from.
+    const TDebugInfo& debugInfo() const { return debugInfo_; }
+    const QString& sourceDir() const { return sourceDir_; }
+    // Takes a debug file for the ROM loaded; false (and a message) when it is refused.
+    bool LoadDebugInfo(const QString& fileName);
     // What the viewers show: the machine as it stands while paused, else its newest frame,
     // copied on the machine's thread once a frame while a viewer is open.
     const TMachineSnapshot& Snapshot() { return snapshots_.Latest(); }
@@ -73,6 +80,8 @@ class TDebugMenu final : public QObject {
     std::unique_ptr<TSoundWindow> sound_;
     std::unique_ptr<TEventWindow> events_;
     TSymbolTable symbols_;
+    TDebugInfo debugInfo_;
+    QString sourceDir_;
     TSnapshotFeed snapshots_;
     int viewersShown_ = 0;
     std::string rom_; // the ROM whose symbols and breakpoints are taken

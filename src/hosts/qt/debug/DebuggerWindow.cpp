@@ -1,20 +1,23 @@
 #include "hosts/qt/debug/DebuggerWindow.h"
 
 #include "cpu/CPU.h"
-#include "cpu/CPU_Disasm.h"
 #include "debug/Debugger.h"
+#include "debug/Expression.h"
 #include "debug/Trace.h"
 #include "emulation/PCE.h"
 #include "hosts/qt/debug/BreakpointsDialog.h"
 #include "hosts/qt/debug/DebugMenu.h"
+#include "hosts/qt/debug/DisassemblyModel.h"
 
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
-#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
@@ -24,35 +27,12 @@ namespace tessel {
 
 namespace {
 
-constexpr int LinesBefore = 8, LinesAfter = 24;
-
-// Where to start disassembling so that about LinesBefore instructions come before pc. Bytes
-// cannot be decoded backwards for certain, so among the starts up to 40 bytes back whose decoding
-// lands exactly on pc, a label (a start the program itself names) is taken first, then the
-// farthest start that meets no undefined opcode on the way, then pc itself.
-uint16_t StartBefore(uint16_t pc, const TSymbolTable* symbols) {
-    int labelled = -1, plain = -1;
-    for (int back = 40; back > 0; --back) {
-        uint16_t start = static_cast<uint16_t>(pc - back), at = start;
-        int count = 0;
-        bool defined = true;
-        while (at != pc && static_cast<uint16_t>(pc - at) <= back) {
-            const TOpcode& op = OpcodeTable[CpuReadStorage(at)];
-            defined = defined && op.form != Form::Undefined;
-            at = static_cast<uint16_t>(at + op.length);
-            ++count;
-        }
-        if (at != pc || count > LinesBefore + 4) continue;
-        if (labelled < 0 && LabelAt(symbols, start)) labelled = start;
-        if (plain < 0 && defined && count <= LinesBefore) plain = start;
-    }
-    return static_cast<uint16_t>(labelled >= 0 ? labelled : plain >= 0 ? plain : pc);
-}
-
-bool HasExecuteBreakpoint(uint16_t address) {
-    for (const TBreakpoint& b : DebugBreakpoints())
-        if (b.kind == BreakKind::Execute && b.first == address && b.enabled) return true;
-    return false;
+QGroupBox* Group(const QString& title, QWidget* top, QWidget* body) {
+    auto* group = new QGroupBox(title);
+    auto* layout = new QVBoxLayout(group);
+    if (top) layout->addWidget(top);
+    layout->addWidget(body);
+    return group;
 }
 
 } // namespace
@@ -65,10 +45,32 @@ TDebuggerWindow::TDebuggerWindow(TDebugMenu& menu) : QWidget(nullptr, Qt::Window
     registers_->setFont(fixed);
     registers_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     registers_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    disassembly_ = new QListWidget(this);
+    model_ = new TDisassemblyModel;
+    model_->setParent(this);
+    disassembly_ = new QListView(this);
+    disassembly_->setModel(model_);
     disassembly_->setFont(fixed);
-    disassembly_->setMinimumWidth(420);
-    connect(disassembly_, &QListWidget::itemDoubleClicked, this, [this] { ToggleBreakpointAtCursor(); });
+    disassembly_->setUniformItemSizes(true);
+    disassembly_->setMinimumWidth(640);
+    connect(disassembly_, &QListView::doubleClicked, this, [this] { ToggleBreakpointAtCursor(); });
+
+    watchEntry_ = new QLineEdit(this);
+    watchEntry_->setPlaceholderText("add an expression: [counter], a + x, [$2000].w");
+    connect(watchEntry_, &QLineEdit::returnPressed, this, [this] {
+        AddWatch(watchEntry_->text());
+        watchEntry_->clear();
+    });
+    watches_ = new QListWidget(this);
+    watches_->setFont(fixed);
+    auto* removeWatch = new QShortcut(QKeySequence::Delete, watches_);
+    connect(removeWatch, &QShortcut::activated, this, [this] {
+        int row = watches_->currentRow();
+        if (row < 0 || row >= watchTexts_.size()) return;
+        watchTexts_.removeAt(row);
+        FillWatches();
+    });
+    callStack_ = new QListWidget(this);
+    callStack_->setFont(fixed);
 
     auto* buttons = new QHBoxLayout;
     auto button = [&](const QString& caption, const QKeySequence& key, void (TDebuggerWindow::*action)()) {
@@ -89,14 +91,28 @@ TDebuggerWindow::TDebuggerWindow(TDebugMenu& menu) : QWidget(nullptr, Qt::Window
     button("Toggle Breakpoint", QKeySequence(Qt::Key_F9), &TDebuggerWindow::ToggleBreakpointAtCursor);
     trace_ = button("Trace", QKeySequence(Qt::CTRL | Qt::Key_T), &TDebuggerWindow::ToggleTrace);
 
+    auto* side = new QVBoxLayout;
+    side->addWidget(registers_, 3);
+    side->addWidget(Group("Watch", watchEntry_, watches_), 1);
+    side->addWidget(Group("Call stack", nullptr, callStack_), 1);
     auto* body = new QHBoxLayout;
     body->addWidget(disassembly_, 3);
-    body->addWidget(registers_, 1);
+    body->addLayout(side, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(status_);
     layout->addLayout(body);
-    resize(980, 620);
+    resize(1200, 720);
+}
+
+void TDebuggerWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!DebugTrackingCalls()) menu_.WithPaused([] { DebugTrackCalls(true); });
+}
+
+void TDebuggerWindow::hideEvent(QHideEvent* event) {
+    menu_.WithPaused([] { DebugTrackCalls(false); });
+    QWidget::hideEvent(event);
 }
 
 QString TDebuggerWindow::RegistersText() const {
@@ -109,19 +125,40 @@ QString TDebuggerWindow::StatusText() const {
 
 QStringList TDebuggerWindow::DisassemblyLines() const {
     QStringList lines;
-    for (int i = 0; i < disassembly_->count(); ++i)
-        lines << disassembly_->item(i)->text();
+    for (int row = 0; row < model_->rowCount(); ++row)
+        lines << model_->Text(row);
     return lines;
 }
 
-void TDebuggerWindow::ShowState(const QString& status) {
-    status_->setText(status);
-    if (!PceIsRomLoaded()) {
-        registers_->clear();
-        disassembly_->clear();
-        addresses_.clear();
-        return;
-    }
+QString TDebuggerWindow::CursorLine() const {
+    return model_->Text(disassembly_->currentIndex().row());
+}
+
+QStringList TDebuggerWindow::VisibleLines() const {
+    QStringList lines;
+    int first = disassembly_->indexAt(QPoint(1, 1)).row();
+    int last = disassembly_->indexAt(QPoint(1, disassembly_->viewport()->height() - 2)).row();
+    if (last < 0) last = model_->rowCount() - 1;
+    for (int row = std::max(first, 0); row <= last; ++row)
+        lines << model_->Text(row);
+    return lines;
+}
+
+QStringList TDebuggerWindow::WatchLines() const {
+    QStringList lines;
+    for (int i = 0; i < watches_->count(); ++i)
+        lines << watches_->item(i)->text();
+    return lines;
+}
+
+QStringList TDebuggerWindow::CallStackLines() const {
+    QStringList lines;
+    for (int i = 0; i < callStack_->count(); ++i)
+        lines << callStack_->item(i)->text();
+    return lines;
+}
+
+QString TDebuggerWindow::RegistersFor() const {
     TCpuRegisters r = CpuGetRegisters();
     QString flags;
     const char* names = "NVTBDIZC";
@@ -137,45 +174,74 @@ void TDebuggerWindow::ShowState(const QString& status) {
     for (int s = r.s + 1, shown = 0; s <= 0xFF && shown < 12; ++s, ++shown)
         text += QString::asprintf("%04X  %02X\n", 0x2100 + s, WorkRam[0x100 + s]);
     text += QString::asprintf("\nCycles %d", CycleCounter);
-    registers_->setText(text);
-    FillDisassembly(r.pc);
+    return text;
 }
 
-void TDebuggerWindow::FillDisassembly(uint16_t pc) {
-    disassembly_->clear();
-    addresses_.clear();
-    const TSymbolTable* symbols = &menu_.symbols();
-    auto labels = [symbols](uint16_t address) { return LabelAt(symbols, address); };
-    uint16_t at = StartBefore(pc, symbols);
-    int current = -1;
-    for (int n = 0; n < LinesBefore + LinesAfter; ++n) {
-        if (const char* name = LabelAt(symbols, at)) {
-            disassembly_->addItem(QString("        %1:").arg(name));
-            addresses_.push_back(-1);
-        }
-        TDisassembly line = CpuDisassemble(at, labels);
-        QString bytes;
-        for (int i = 0; i < line.length; ++i)
-            bytes += QString::asprintf("%02X ", line.bytes[i]);
-        disassembly_->addItem(QString::asprintf("%s%s %04X  %-21s %s", at == pc ? ">" : " ",
-                                                HasExecuteBreakpoint(at) ? "*" : " ", at, qPrintable(bytes),
-                                                line.text.c_str()));
-        if (at == pc) current = disassembly_->count() - 1;
-        addresses_.push_back(at);
-        at = static_cast<uint16_t>(at + line.length);
+void TDebuggerWindow::ShowState(const QString& status) {
+    status_->setText(status);
+    if (!PceIsRomLoaded()) {
+        registers_->clear();
+        model_->Clear();
+        watches_->clear();
+        callStack_->clear();
+        return;
     }
-    if (current >= 0) disassembly_->setCurrentRow(current);
+    registers_->setText(RegistersFor());
+    uint16_t pc = CpuGetRegisters().pc;
+    model_->Rebuild(pc, &menu_.symbols(), &menu_.debugInfo(), menu_.sourceDir());
+    SelectAddress(pc);
+    FillWatches();
+    FillCallStack();
+}
+
+void TDebuggerWindow::AddWatch(const QString& expression) {
+    if (expression.trimmed().isEmpty()) return;
+    watchTexts_ << expression.trimmed();
+    FillWatches();
+}
+
+void TDebuggerWindow::FillWatches() {
+    watches_->clear();
+    bool paused = PceIsRomLoaded() && PceIsPaused();
+    TCpuRegisters registers = CpuGetRegisters();
+    for (const QString& text : watchTexts_) {
+        int64_t value = 0;
+        std::string error;
+        QString line = text + " = ";
+        if (!paused)
+            line += "(running)";
+        else if (EvaluateExpression(text.toStdString(), &menu_.symbols(), registers, value, error))
+            line += QString::asprintf("$%llX (%lld)", static_cast<unsigned long long>(value),
+                                      static_cast<long long>(value));
+        else
+            line = text + ": " + QString::fromStdString(error);
+        watches_->addItem(line);
+    }
+}
+
+void TDebuggerWindow::FillCallStack() {
+    callStack_->clear();
+    const TSymbolTable* symbols = &menu_.symbols();
+    std::vector<TCallFrame> frames = DebugCallStack();
+    for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
+        const char* name = LabelAt(symbols, frame->entry);
+        QString entry = name ? QString::fromLatin1(name) : QString::asprintf("$%04X", frame->entry);
+        callStack_->addItem(QString::asprintf("%s  (%s $%04X)", qPrintable(entry),
+                                              frame->interrupt ? "interrupt at" : "called from",
+                                              frame->call));
+    }
 }
 
 void TDebuggerWindow::SelectAddress(uint16_t address) {
-    for (size_t i = 0; i < addresses_.size(); ++i)
-        if (addresses_[i] == address) disassembly_->setCurrentRow(static_cast<int>(i));
+    int row = model_->RowOf(address);
+    if (row < 0) return;
+    QModelIndex index = model_->index(row);
+    disassembly_->setCurrentIndex(index);
+    disassembly_->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 int TDebuggerWindow::CursorAddress() const {
-    int row = disassembly_->currentRow();
-    if (row < 0 || static_cast<size_t>(row) >= addresses_.size()) return -1;
-    return addresses_[static_cast<size_t>(row)];
+    return model_->AddressOf(disassembly_->currentIndex().row());
 }
 
 void TDebuggerWindow::Pause() {
@@ -232,9 +298,7 @@ void TDebuggerWindow::ToggleBreakpointAtCursor() {
         DebugAddBreakpoint(b);
     });
     menu_.SaveBreakpoints();
-    int row = disassembly_->currentRow();
-    if (PceIsPaused()) ShowState(status_->text());
-    disassembly_->setCurrentRow(row);
+    model_->MarksChanged();
 }
 
 void TDebuggerWindow::ToggleTrace() {

@@ -1,17 +1,21 @@
-// The debugger window: the disassembly around the program counter with labels, the registers,
-// flags, paging registers and stack, and the buttons and keys that pause, continue and step.
+// The debugger window: the disassembly of the whole logical space with labels and source lines,
+// the registers, flags, paging registers and stack, a watch list of expressions, the call stack,
+// and the buttons and keys that pause, continue and step.
 #pragma once
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
-#include <vector>
 
 class QLabel;
+class QLineEdit;
+class QListView;
 class QListWidget;
 class QPushButton;
 
 namespace tessel {
 
 class TDebugMenu;
+class TDisassemblyModel;
 
 class TDebuggerWindow final : public QWidget {
   public:
@@ -21,9 +25,18 @@ class TDebuggerWindow final : public QWidget {
     void ShowState(const QString& status);
     QString RegistersText() const;
     QString StatusText() const;
-    // The disassembly lines shown, and the address of each (-1 for a label line).
+    // Every disassembly line, from $0000 to $FFFF; the one the cursor is on.
     QStringList DisassemblyLines() const;
+    QString CursorLine() const;
     void SelectAddress(uint16_t address);
+    // The rows the disassembly's view shows now, first to last.
+    QStringList VisibleLines() const;
+
+    // The watch list: expressions evaluated at every stop, each line "TEXT = $HEX (DECIMAL)".
+    void AddWatch(const QString& expression);
+    QStringList WatchLines() const;
+    // The call stack, innermost first.
+    QStringList CallStackLines() const;
 
     void Pause();
     void Continue();
@@ -38,17 +51,27 @@ class TDebuggerWindow final : public QWidget {
     bool StartTrace(const QString& fileName);
     void StopTrace();
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
   private:
-    void FillDisassembly(uint16_t pc);
     int CursorAddress() const;
     void Step(void (*arm)());
+    QString RegistersFor() const;
+    void FillWatches();
+    void FillCallStack();
 
     TDebugMenu& menu_;
     QLabel* status_ = nullptr;
     QLabel* registers_ = nullptr;
-    QListWidget* disassembly_ = nullptr;
+    QListView* disassembly_ = nullptr;
+    TDisassemblyModel* model_ = nullptr;
+    QLineEdit* watchEntry_ = nullptr;
+    QListWidget* watches_ = nullptr;
+    QListWidget* callStack_ = nullptr;
     QPushButton* trace_ = nullptr;
-    std::vector<int> addresses_; // per disassembly line
+    QStringList watchTexts_;
 };
 
 } // namespace tessel
