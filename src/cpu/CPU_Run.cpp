@@ -505,7 +505,7 @@ void CpuHoldCheck(bool held) {
 
 namespace {
 // The cycles of an interrupt's entry, and what a T-mode form takes more than its ordinary one.
-constexpr int32_t InterruptCycles = 7, TModeCycles = 3;
+constexpr int32_t InterruptCycles = 8, TModeCycles = 3;
 
 // A stretch of a run is at most this long, so that its budget fits in 32 bits.
 constexpr int64_t LongestStretch = int64_t{1} << 30;

@@ -502,8 +502,8 @@ t62_loop:
     .byte 0
     test_end t62_loop
 
-; 63: the empty loop while the timer's request is taken every 2 ticks: the count after 16
-; requests (32768 cycles) is what their entries and handlers leave over
+; 63: the empty loop while the timer's request is taken every 2 ticks: the count after 32
+; requests (65536 cycles) is what their entries and handlers leave over
 t63:
     sei
     stz ticks
@@ -529,7 +529,7 @@ program_timer:
     lda ticks
     cmp #1
     beq @start
-    cmp #17
+    cmp #33
     beq @stop
     pla
     rti

@@ -180,14 +180,15 @@ TEST_F(CycleTable, PowerOnIsSlowAndTheSwitchesTakeEffectAfterThemselves) {
     EXPECT_FALSE(CpuIsSlow());
 }
 
-TEST_F(CycleTable, AnInterruptEntryTakesSeven) {
+// As BRK: the reference shows it with 32 timer requests in a row (cpu_cycles, test 63).
+TEST_F(CycleTable, AnInterruptEntryTakesEight) {
     for (bool slow : {false, true}) {
         Boot();
         CpuSetSlow(slow);
         SetP(0x00);
         IrqStatus = IrqBit(IrqSource::Timer);
         Run(0); // the entry alone
-        EXPECT_EQ(elapsed, slow ? 4 * 7 : 7);
+        EXPECT_EQ(elapsed, slow ? 4 * 8 : 8);
         IrqStatus = 0;
     }
 }

@@ -28,7 +28,8 @@ std::string Timing() {
         "processor's 32-bit `CycleCounter` is its low half, and is taken from it); `LineAt` is the cycle of\n"
         "the next video line, after the clock by at most one line (455 cycles). The timer counts at every\n"
         "multiple of 1024 cycles of the clock, so the clock places it. A state continues exactly from the\n"
-        "cycle it was saved at, however long the play before it.\n"
+        "cycle it was saved at, however long the play before it. `SpeedShift` is the processor's speed:\n"
+        "0 the high one, 2 the slow one (each of its cycles four of the clock's).\n"
         "\n## Version 3\n\nA version 3 file (" +
         std::to_string(size) + " bytes) has the blocks above from the magic to the `" +
         StateLayoutV3.back()->name + "` block, in\nthe same places, with the magic \"" +
@@ -44,7 +45,7 @@ std::string Timing() {
            "machine's next line would have, at the next multiple of 453 of the counter, and lines go on "
            "every\n"
            "455 cycles from there; a scroll latch the last line had asked for is lost, as version 3 always\n"
-           "lost it.\n";
+           "lost it. The processor goes on at the high speed, where every program is once it has started.\n";
 }
 
 std::string StateFormat() {
