@@ -81,6 +81,12 @@ void Notify(const std::string& text) {
     Front.environment(RETRO_ENVIRONMENT_SET_MESSAGE, &plain);
 }
 
+// A frontend that says it plays no sound (null audio, frames it runs ahead) gets none made.
+bool AudioWanted() {
+    int enabled = 0;
+    return !Front.environment(RETRO_ENVIRONMENT_GET_AUDIO_VIDEO_ENABLE, &enabled) || (enabled & 2);
+}
+
 void ApplyOptions() {
     RetroOptions options = ReadOptions(Front.environment);
     CpuSetStopOnUndefined(options.stopOnUndefined);
@@ -217,9 +223,11 @@ void retro_run(void) {
     bool updated = false;
     if (Front.environment(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &updated) && updated) ApplyOptions();
     Front.poll();
+    bool audio = AudioWanted();
+    Sound.SetMuted(!audio);
     if (Stopped) {
         ShowFrame();
-        Sound.Silence(static_cast<size_t>(Sound.Format().rate / FramesPerSecond));
+        if (audio) Sound.Silence(static_cast<size_t>(Sound.Format().rate / FramesPerSecond));
         return;
     }
     if (PceRunHere(CyclesToFrameEnd()) < 0) {

@@ -77,6 +77,33 @@ TEST(Mixer, SameChangesGiveTheSameBytesHoweverTimeIsCut) {
     EXPECT_EQ(runs[0], runs[2]);
 }
 
+// Muted, nothing is handed over, yet time and changes go on: once heard again the output has the
+// right length for the time unmuted and plays what was set meanwhile.
+TEST(Mixer, MutedMakesNothingButKeepsTimeAndChanges) {
+    const uint64_t spans[3] = {400000, 900000, 400000}; // heard, muted, heard
+    RecordedSound sound(Stereo16);
+    Player player(sound);
+    player.Square(2, 254);
+    player.Wait(spans[0]);
+    player.Render();
+    size_t before = sound.samples.size();
+    sound.SetMuted(true);
+    player.Wait(spans[1] / 2);
+    player.Set(SoundField::Period, 2, 127); // twice the pitch
+    player.Wait(spans[1] / 2);
+    player.Render();
+    EXPECT_EQ(sound.samples.size(), before);
+    sound.SetMuted(false);
+    player.Wait(spans[2]);
+    player.Render();
+    double seconds = double(spans[0] + spans[1] + spans[2]) / CyclesPerSecond;
+    double heard = double(spans[0] + spans[2]) / CyclesPerSecond;
+    EXPECT_NEAR(double(sound.samples.size()) / 4, heard * 44100, 2) << seconds;
+    std::vector<int16_t> after = Side(sound.samples, 2, 0, before);
+    EXPECT_NEAR(Frequency(after, 44100), 3579545.0 / 32 / 127, 10);
+    EXPECT_GT(Rms(after), 2000);
+}
+
 // A direct-output level change is heard at its cycle: half the step is reached at the
 // sample its cycle maps to, plus the band-limited step's fixed delay.
 TEST(Mixer, ChangeIsHeardAtItsCycle) {
