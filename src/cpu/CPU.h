@@ -67,6 +67,7 @@ struct TCpuView {
     uint8_t a, x, y, s, p;
     const uint8_t* bytes; // the instruction's bytes, from the opcode on
     bool interrupted;     // an interrupt was entered right before this instruction
+    int64_t cycle;        // the cycle it starts at (the clock's)
 };
 struct TCpuCheckFilter {
     // Per opcode: 0 never, 1 always; 2 or 3 when the high byte of the absolute address in the

@@ -594,7 +594,8 @@ interrupt_check:
         const uint8_t* marks_ = Filter->operands[want_ >> 2];                                                \
         if ((interrupted || want_ == 1 || (want_ > 1 && (marks_[operand_ >> 3] >> (operand_ & 7) & 1)) ||    \
              (Filter->addresses[pc_ >> 3] >> (pc_ & 7) & 1)) &&                                              \
-            Check(TCpuView{pc_, a, x, y, s, Compose(status, f), page + off, interrupted})) {                 \
+            Check(TCpuView{pc_, a, x, y, s, Compose(status, f), page + off, interrupted,                     \
+                           RunClock.end - budget})) {                                                        \
             result = CpuStopped;                                                                             \
             goto done;                                                                                       \
         }                                                                                                    \

@@ -22,7 +22,7 @@ namespace {
 
 constexpr uint8_t WorkRamBank = 0xF8, IoBank = 0xFF;
 
-enum class Step : uint8_t { None, Into, Over, Out, To };
+enum class Step : uint8_t { None, Into, Over, Out, To, Cycle };
 
 // A breakpoint's condition as compiled, and the meetings that counted.
 struct TBreakCount {
@@ -47,6 +47,7 @@ struct TDebugState {
 
     Step step = Step::None;
     uint16_t target = 0;       // Over, To: where to stop
+    int64_t targetCycle = 0;   // Cycle: the clock's cycle to stop at or after
     uint8_t stackMark = 0;     // Over: the stack pointer to come back to; Out: the frame to leave
     bool lastReturned = false; // the instruction before this one was a return
 
@@ -58,6 +59,10 @@ struct TDebugState {
 
     const TSymbolTable* symbols = nullptr;
     TTraceFile trace;
+
+    bool suspended = false;
+    TInstructionObserver observer = nullptr;
+    void* observerContext = nullptr;
 
     bool tracking = false;
     std::array<TCallFrame, CallStackMax> frames{};
@@ -261,9 +266,9 @@ int StoredValue(const TCpuView& view) {
     }
 }
 
-// Steps and the trace look at every instruction.
+// Steps, the trace and an observer look at every instruction.
 bool EveryInstruction() {
-    return State.step != Step::None || State.trace.IsOpen();
+    return State.step != Step::None || State.trace.IsOpen() || State.observer;
 }
 
 void Refresh();
@@ -283,6 +288,7 @@ bool StepReached(const TCpuView& view) {
     case Step::Over: return view.pc == State.target && view.s == State.stackMark;
     case Step::Out: return State.lastReturned && static_cast<int8_t>(view.s - State.stackMark) > 0;
     case Step::To: return view.pc == State.target;
+    case Step::Cycle: return view.cycle >= State.targetCycle;
     default: return false;
     }
 }
@@ -362,6 +368,7 @@ bool Check(const TCpuView& view) {
         if (StepReached(view)) return Stop(view, StopReason::Step, -1);
     }
     State.lastReturned = op.form == Form::Return;
+    if (State.observer) State.observer(view, State.observerContext); // at the depth before the call
     if (State.tracking) TrackCall(view, op);
     if (State.trace.IsOpen()) State.trace.Write(view, State.symbols);
     return false;
@@ -438,7 +445,7 @@ void Refresh() {
     State.memory = State.interrupt = State.undefined = State.banked = false;
     bool any = false;
     for (const TBreakpoint& b : State.breakpoints) {
-        if (!b.enabled) continue;
+        if (!b.enabled || State.suspended) continue;
         any = true;
         switch (b.kind) {
         case BreakKind::Execute:
@@ -474,7 +481,7 @@ void Refresh() {
         map[(byte & 255) >> 3] |= static_cast<uint8_t>(1 << (byte & 7));
     };
     for (const TBreakpoint& b : State.breakpoints) {
-        if (!b.enabled ||
+        if (!b.enabled || State.suspended ||
             !(b.kind == BreakKind::Read || b.kind == BreakKind::Write || b.kind == BreakKind::Port))
             continue;
         met |= MetBy(b);
@@ -555,9 +562,27 @@ uint32_t DebugHitCount(int index) {
     return State.counts[static_cast<size_t>(index)].hits;
 }
 
-void DebugResetHitCounts() {
-    for (TBreakCount& count : State.counts)
-        count.hits = 0;
+std::vector<uint32_t> DebugHitCounts() {
+    std::vector<uint32_t> counts;
+    for (const TBreakCount& count : State.counts)
+        counts.push_back(count.hits);
+    return counts;
+}
+
+void DebugSetHitCounts(const std::vector<uint32_t>& counts) {
+    for (size_t i = 0; i < counts.size() && i < State.counts.size(); ++i)
+        State.counts[i].hits = counts[i];
+}
+
+void DebugSuspendBreakpoints(bool suspended) {
+    State.suspended = suspended;
+    Refresh();
+}
+
+void DebugObserveInstructions(TInstructionObserver observer, void* context) {
+    State.observer = observer;
+    State.observerContext = context;
+    Refresh();
 }
 
 bool ParseHitCount(std::string_view text, uint32_t& hits, bool& everyNth) {
@@ -581,6 +606,10 @@ bool DebugTrackingCalls() {
 
 std::vector<TCallFrame> DebugCallStack() {
     return {State.frames.begin(), State.frames.begin() + static_cast<std::ptrdiff_t>(State.depth)};
+}
+
+size_t DebugCallDepth() {
+    return State.depth;
 }
 
 void DebugSetCallStack(const std::vector<TCallFrame>& frames) {
@@ -623,6 +652,11 @@ void DebugStepOut() {
 
 void DebugRunTo(uint16_t pc) {
     ArmStep(Step::To, pc, 0);
+}
+
+void DebugRunToCycle(int64_t cycle) {
+    ArmStep(Step::Cycle, 0, 0);
+    State.targetCycle = cycle;
 }
 
 void DebugCancelStep() {

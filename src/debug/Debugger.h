@@ -60,7 +60,11 @@ void DebugClearBreakpoints();
 const std::vector<TBreakpoint>& DebugBreakpoints();
 // How many meetings of a breakpoint have counted (its condition held) since it was added.
 uint32_t DebugHitCount(int index);
-void DebugResetHitCounts();
+// Every breakpoint's count, to be put back after a run that should not have counted (a replay).
+std::vector<uint32_t> DebugHitCounts();
+void DebugSetHitCounts(const std::vector<uint32_t>& counts);
+// While suspended the breakpoints stay as they are but none is looked at (a replay).
+void DebugSuspendBreakpoints(bool suspended);
 // "N" or "%N" (N from 1): the hit count rule of a breakpoint; false for anything else.
 bool ParseHitCount(std::string_view text, uint32_t& hits, bool& everyNth);
 
@@ -78,6 +82,7 @@ constexpr size_t CallStackMax = 256; // deeper calls forget the outermost
 void DebugTrackCalls(bool on);
 bool DebugTrackingCalls();
 std::vector<TCallFrame> DebugCallStack();
+size_t DebugCallDepth();
 // The calls as they were at another moment (a snapshot taken up again).
 void DebugSetCallStack(const std::vector<TCallFrame>& frames);
 // Stepping from where the machine stands: the next run stops again after one instruction
@@ -87,6 +92,8 @@ void DebugStepInto();
 void DebugStepOver();
 void DebugStepOut();
 void DebugRunTo(uint16_t pc);
+// Stops before the first instruction that starts at or after a cycle of the clock.
+void DebugRunToCycle(int64_t cycle);
 void DebugCancelStep();
 
 // Why the last run stopped; cleared when the next run starts to move.
@@ -102,6 +109,11 @@ void DebugStandHere();
 class TSymbolTable;
 void DebugSetSymbols(const TSymbolTable* symbols);
 const TSymbolTable* DebugSymbols();
+
+struct TCpuView;
+// Called with every instruction about to run (after the breakpoints let it); null for none.
+using TInstructionObserver = void (*)(const TCpuView& view, void* context);
+void DebugObserveInstructions(TInstructionObserver observer, void* context);
 
 // The trace: while a file is open, every instruction run writes its line (see Trace.h).
 bool DebugStartTrace(const std::string& fileName, std::string& error);

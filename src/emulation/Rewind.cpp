@@ -113,6 +113,20 @@ bool TRewindBuffer::Pop() {
     return true;
 }
 
+bool TRewindBuffer::Frame(size_t index, std::vector<uint8_t>& out) const {
+    for (const Segment& segment : segments_) {
+        if (index > segment.deltas.size()) {
+            index -= segment.deltas.size() + 1;
+            continue;
+        }
+        out = segment.key;
+        for (size_t i = 0; i < index; ++i)
+            Apply(segment.deltas[i], out);
+        return true;
+    }
+    return false;
+}
+
 void TRewindBuffer::Rebuild() {
     newest_.clear();
     if (segments_.empty()) return;

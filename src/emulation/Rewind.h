@@ -22,6 +22,8 @@ class TRewindBuffer {
     bool Pop();
     // The newest frame's snapshot; empty when none is kept.
     const std::vector<uint8_t>& Newest() const { return newest_; }
+    // The snapshot of frame `index` (0 the oldest kept) into `out`; false past the newest.
+    bool Frame(size_t index, std::vector<uint8_t>& out) const;
     size_t Frames() const { return frames_; }
     size_t Bytes() const { return bytes_; }
     void SetCap(size_t capBytes);

@@ -101,8 +101,10 @@ void VramLatch(uint8_t v) {
     Vdc.WriteLatch = v;
 }
 void VramWrite(uint8_t v) {
-    VdcCatchUpLines();
     uint32_t address = Vdc.Registers[MAWR] & VramMask;
+    // The sprite table's words show only once the sprite DMA has copied them: programs rewrite
+    // them all through the frame, with nothing to draw first.
+    if (((address - Vdc.Registers[SATB]) & VramMask) >= 256) VdcCatchUpLines();
     // The latch keeps its byte: a clear writes the low byte once and the high byte many times.
     Vram[address] = static_cast<uint16_t>(Vdc.WriteLatch | (v << 8));
     MarkWritten(address);
@@ -320,6 +322,7 @@ void VdcInstall() {
     IoPage.read[0x0001] = ReadZero;
     IoPage.read[0x0002] = ReadDataLow;
     IoPage.read[0x0003] = ReadDataHigh;
+    Vdc.SelectedRegister = 0; // whatever a test left there, until the reset below
     PointDataSlots();
     MirrorDeviceSlots(0x0000, 4);
     for (int mirror = 4; mirror < IoDeviceRange; mirror += 4) {

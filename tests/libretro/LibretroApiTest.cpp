@@ -23,7 +23,7 @@ struct Frontend {
     int frames = 0, dupes = 0;
     size_t audioFrames = 0;
     uint16_t buttons[5] = {}; // RetroPad bits per port
-    std::vector<std::string> errors, messages;
+    std::vector<std::string> errors, warnings, messages;
     retro_memory_map map{};
     std::vector<retro_memory_descriptor> descriptors;
     bool v2Options = false;
@@ -38,6 +38,7 @@ void Log(retro_log_level level, const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     if (level == RETRO_LOG_ERROR) Front.errors.push_back(text);
+    if (level == RETRO_LOG_WARN) Front.warnings.push_back(text);
 }
 
 bool Environment(unsigned command, void* data) {
@@ -110,6 +111,47 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A card image as TurboGrafx-16 dumps often store it: every byte's bits in the other order.
+std::vector<uint8_t> BitReversed(std::vector<uint8_t> image) {
+    for (uint8_t& byte : image) {
+        uint8_t reversed = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            reversed |= static_cast<uint8_t>(((byte >> bit) & 1) << (7 - bit));
+        byte = reversed;
+    }
+    return image;
+}
+
+// The headless runner's frame hash: FNV-1a over the pixels, low byte first.
+std::string PictureHash(const std::vector<uint16_t>& pixels) {
+    uint64_t hash = 1469598103934665603ull;
+    for (uint16_t pixel : pixels)
+        for (int shift : {0, 8}) {
+            hash ^= (pixel >> shift) & 0xFF;
+            hash *= 1099511628211ull;
+        }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// What `tessel-headless ROM ARGS --hash` prints as the hash; empty when it failed.
+std::string HeadlessHash(const std::string& rom, const std::string& arguments) {
+    std::string command = std::string(TESSEL_HEADLESS) + " " + rom + " " + arguments + " --hash";
+    FILE* output = popen(command.c_str(), "r");
+    if (!output) return {};
+    std::string hash;
+    char line[256];
+    while (std::fgets(line, sizeof line, output))
+        if (std::strncmp(line, "hash: ", 6) == 0) hash.assign(line + 6, 16);
+    return pclose(output) == 0 ? hash : std::string();
+}
+
 class LibretroApi : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -178,16 +220,20 @@ TEST_F(LibretroApi, AnnouncesTheWidePictureAndItsShape) {
     EXPECT_NEAR(Front.geometry.aspect_ratio, 256.0 * 8 / 7 / 240, 0.02);
 }
 
+// Bit-reversed too: the loader turns such an image round.
 TEST_F(LibretroApi, AnImageInMemoryRunsAsTheFile) {
     ASSERT_TRUE(Load(Rom("video_scroll")));
     Run(100);
     std::vector<uint16_t> fromFile = Front.picture;
     retro_unload_game();
     std::vector<uint8_t> image = ReadFile(Rom("video_scroll"));
-    retro_game_info game{nullptr, image.data(), image.size(), nullptr};
-    ASSERT_TRUE(retro_load_game(&game));
-    Run(100);
-    EXPECT_EQ(Front.picture, fromFile);
+    for (const std::vector<uint8_t>& bytes : {image, BitReversed(image)}) {
+        retro_game_info game{nullptr, bytes.data(), bytes.size(), nullptr};
+        ASSERT_TRUE(retro_load_game(&game));
+        Run(100);
+        EXPECT_EQ(Front.picture, fromFile);
+        retro_unload_game();
+    }
 }
 
 TEST_F(LibretroApi, AStateGoesOnExactlyAndKeepsItsSize) {
@@ -263,6 +309,26 @@ TEST_F(LibretroApi, ARefusedImageIsLoggedClearly) {
     EXPECT_FALSE(retro_serialize(nullptr, 0));
 }
 
+// The API's states are the state file's bytes: one serialized here goes on in the headless runner
+// as it goes on here, and a file the runner saved goes on here as it does there.
+TEST_F(LibretroApi, StatesAreTheStateFilesBytes) {
+    const std::string rom = Rom("demo");
+    const std::string dir = ::testing::TempDir();
+    ASSERT_TRUE(Load(rom));
+    Run(100);
+    WriteFile(dir + "core.state", Serialize());
+    Run(60);
+    EXPECT_EQ(HeadlessHash(rom, "--load-state " + dir + "core.state --frames 60"),
+              PictureHash(Front.picture));
+
+    ASSERT_FALSE(HeadlessHash(rom, "--frames 100 --save-state " + dir + "runner.state").empty());
+    std::vector<uint8_t> saved = ReadFile(dir + "runner.state");
+    ASSERT_EQ(saved.size(), retro_serialize_size());
+    ASSERT_TRUE(retro_unserialize(saved.data(), saved.size()));
+    Run(60);
+    EXPECT_EQ(PictureHash(Front.picture), HeadlessHash(rom, "--frames 160"));
+}
+
 TEST_F(LibretroApi, WorkRamIsTheSystemRamAndTheMapsRam) {
     ASSERT_TRUE(Load(Rom("joypad_read")));
     auto* ram = static_cast<uint8_t*>(retro_get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
@@ -316,6 +382,65 @@ TEST_F(LibretroApi, FivePlayersReachTheMultiTap) {
     Front.buttons[2] = 1u << RETRO_DEVICE_ID_JOYPAD_A;
     Run(3);
     EXPECT_EQ(pads[2], 0xFF);
+}
+
+TEST_F(LibretroApi, CheatsWriteRamEveryFrameWhileEnabled) {
+    ASSERT_TRUE(Load(Rom("joypad_read")));
+    auto* ram = static_cast<uint8_t*>(retro_get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
+    retro_cheat_set(0, true, "1F1000:5A+1F1001:A5");
+    retro_cheat_set(1, true, "1F1002:77:00");
+    Run(1);
+    EXPECT_EQ(ram[0x1000], 0x5A);
+    EXPECT_EQ(ram[0x1001], 0xA5);
+    EXPECT_EQ(ram[0x1002], 0x77);
+    ram[0x1000] = 0;
+    ram[0x1002] = 0x01; // the compare no longer holds
+    Run(1);
+    EXPECT_EQ(ram[0x1000], 0x5A);
+    EXPECT_EQ(ram[0x1002], 0x01);
+    // A code that is not RAM, or not a code, is reported and left out; the others stay.
+    for (const char* bad : {"000000:12", "nonsense", "1F1003:100"}) {
+        SCOPED_TRACE(bad);
+        size_t warnings = Front.warnings.size();
+        retro_cheat_set(2, true, bad);
+        EXPECT_GT(Front.warnings.size(), warnings);
+    }
+    retro_cheat_set(0, false, "1F1000:5A+1F1001:A5");
+    ram[0x1000] = 0;
+    ram[0x1002] = 0x00;
+    Run(1);
+    EXPECT_EQ(ram[0x1000], 0);
+    EXPECT_EQ(ram[0x1002], 0x77);
+    retro_cheat_reset();
+    ram[0x1002] = 0;
+    Run(1);
+    EXPECT_EQ(ram[0x1002], 0);
+}
+
+// The test program keeps the port's upper bits in zero page: bit 6 is set on a PC Engine only.
+TEST_F(LibretroApi, TheConsoleOptionChoosesTheRegion) {
+    struct Case {
+        const char* value;
+        uint8_t upper;
+    };
+    const Case cases[] = {{"auto", 0xF0}, {"tg16", 0xB0}, {"pce", 0xF0}, {"tg16", 0xB0}};
+    ASSERT_TRUE(Load(Rom("port_upper")));
+    const auto* ram = static_cast<const uint8_t*>(retro_get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Front.options["tessel_region"] = c.value;
+        Front.optionsChanged = true;
+        Run(2);
+        EXPECT_EQ(ram[0], c.upper);
+    } // Automatic: a bit-reversed image is a TurboGrafx-16 card.
+    retro_unload_game();
+    Front.options["tessel_region"] = "auto";
+    std::vector<uint8_t> reversed = BitReversed(ReadFile(Rom("port_upper")));
+    retro_game_info game{"port_upper.pce", reversed.data(), reversed.size(), nullptr};
+    ASSERT_TRUE(retro_load_game(&game));
+    ram = static_cast<const uint8_t*>(retro_get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
+    Run(2);
+    EXPECT_EQ(ram[0], 0xB0);
 }
 
 TEST_F(LibretroApi, TurboPressesAndLetsGoWhileHeld) {

@@ -1,6 +1,7 @@
 // tessel-headless: the emulator without a window, for tests, benchmarks, screenshots and
 // checking a ROM from a terminal.
 #include "cpu/CPU.h"
+#include "debug/DebugInfo.h"
 #include "debug/Debugger.h"
 #include "debug/Symbols.h"
 #include "emulation/Cheats.h"
@@ -10,6 +11,7 @@
 #ifndef TESSEL_NO_ARCHIVES
 #include "platform/archive/RomLoader.h"
 #endif
+#include "hosts/headless/DapMain.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "hosts/headless/WavSound.h"
 #include "platform/Platform.h"
@@ -44,7 +46,7 @@ struct Options {
     std::string rom;
     long frames = 60;
     std::string screenshot, wav, loadState, saveState, input;
-    std::string symbols, dumpRam, dumpVram, trace;
+    std::string symbols, debugInfo, dumpRam, dumpVram, trace;
     long exitOnWrite = -1; // a logical address
     bool hash = false;
     bool unthrottled = false;
@@ -60,8 +62,9 @@ void Usage() {
                  "usage: tessel-headless ROM [--frames N] [--screenshot out.png] [--hash] [--wav out.wav]\n"
                  "       [--sound-format 0-11] [--load-state F] [--save-state F] [--input SCRIPT]\n"
                  "       [--unthrottled] [--symbols FILE] [--dump-ram FILE] [--dump-vram FILE]\n"
-                 "       [--stop-on-undefined] [--exit-on-write ADDR] [--trace FILE]\n"
-                 "       [--run-ahead 0-4] [--region auto|pce|tg16] [--cheat ADDR:VAL[:CMP]]...\n");
+                 "       [--stop-on-undefined] [--exit-on-write ADDR] [--trace FILE] [--debug-info FILE]\n"
+                 "       [--run-ahead 0-4] [--region auto|pce|tg16] [--cheat ADDR:VAL[:CMP]]...\n"
+                 "       tessel-headless --dap    (a Debug Adapter Protocol session on stdin/stdout)\n");
 }
 
 bool ParseNumber(const char* text, long low, long high, long& value) {
@@ -139,6 +142,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             if (!next(options.trace)) return false;
         } else if (arg == "--symbols") {
             if (!next(options.symbols)) return false;
+        } else if (arg == "--debug-info") {
+            if (!next(options.debugInfo)) return false;
         } else if (arg == "--dump-ram") {
             if (!next(options.dumpRam)) return false;
         } else if (arg == "--dump-vram") {
@@ -189,6 +194,23 @@ bool LoadSymbols(const Options& options, TSymbolTable& symbols) {
     }
     std::fprintf(stderr, "tessel-headless: %s\n", error.c_str());
     return options.symbols.empty();
+}
+
+// The debug file named on the command line, or the one beside the ROM, read once the ROM is
+// mapped (its labels' banks are the image's); its labels name places unless a symbol file was
+// named. As with symbol files, only a refused file that was named stops the run.
+bool LoadDebugInfo(const Options& options, TDebugInfo& info, const TSymbolTable*& labels) {
+    std::string path = options.debugInfo.empty() ? DebugInfoFileBeside(options.rom) : options.debugInfo;
+    if (path.empty()) return true;
+    std::string error;
+    if (!info.Load(path, options.rom, error)) {
+        std::fprintf(stderr, "tessel-headless: %s\n", error.c_str());
+        return options.debugInfo.empty();
+    }
+    std::printf("debug info: %zu files, %zu symbols (%s)\n", info.Files().size(), info.Symbols().Size(),
+                path.c_str());
+    if (options.symbols.empty()) labels = &info.Symbols();
+    return true;
 }
 
 // After a stop at the write watched by --exit-on-write: the byte written. A store tells it
@@ -251,7 +273,10 @@ int Run(const Options& options) {
     cheats.insert(cheats.end(), options.cheats.begin(), options.cheats.end());
     PceSetCheats(cheats);
     PceSetRunAhead(options.runAhead);
-    DebugSetSymbols(&symbols);
+    TDebugInfo info;
+    const TSymbolTable* labels = &symbols;
+    if (!LoadDebugInfo(options, info, labels)) fail("the debug file was refused");
+    DebugSetSymbols(labels);
     std::string error;
     if (status == 0 && !options.trace.empty() && !DebugStartTrace(options.trace, error)) fail(error.c_str());
     if (status == 0) {
@@ -309,6 +334,14 @@ int Run(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--dap") == 0) {
+        try {
+            return RunDap(LoadRom);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "tessel-headless: %s\n", error.what());
+            return 1;
+        }
+    }
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         Usage();

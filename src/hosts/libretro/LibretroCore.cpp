@@ -2,6 +2,7 @@
 // frontend's thread (the controller's worker stays parked), its picture, sound and input through
 // the frontend's callbacks, its states as the save-state file's bytes.
 #include "cpu/CPU.h"
+#include "emulation/Cheats.h"
 #include "emulation/FramePresenter.h"
 #include "emulation/PCE.h"
 #include "emulation/StateFile.h"
@@ -12,9 +13,13 @@
 #include "io/Clock.h"
 #include "video/IO_Palette.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace tessel;
@@ -31,8 +36,9 @@ Frontend Front;
 RetroDisplay Screen;
 RetroSound Sound;
 RetroInput Pads;
-bool Stopped = false;   // the processor broke: the last picture stays until a reset
-VideoFrame Announced{}; // the geometry the frontend was last told of
+bool Stopped = false;                           // the processor broke: the last picture stays until a reset
+VideoFrame Announced{};                         // the geometry the frontend was last told of
+std::map<unsigned, std::vector<TCheat>> Cheats; // by the frontend's index
 constexpr unsigned Lines = MaxFrameHeight;
 
 double FrameRate() {
@@ -82,6 +88,7 @@ void Notify(const std::string& text) {
 void ApplyOptions() {
     RetroOptions options = ReadOptions(Front.environment);
     CpuSetStopOnUndefined(options.stopOnUndefined);
+    PceSetRegion(options.region);
     for (int player = 0; player < RetroInput::PlayerCount; ++player)
         for (int button = 0; button < 2; ++button)
             Pads.SetTurbo(player, button, options.turbo[player][button]);
@@ -252,8 +259,30 @@ bool retro_unserialize(const void* data, size_t size) {
     return true;
 }
 
-void retro_cheat_reset(void) {}
-void retro_cheat_set(unsigned, bool, const char*) {}
+void retro_cheat_reset(void) {
+    Cheats.clear();
+    PceSetCheats({});
+}
+
+// A code may hold several cheats joined by '+'; one that cannot be read is reported and left out.
+void retro_cheat_set(unsigned index, bool enabled, const char* code) {
+    std::vector<TCheat>& cheats = Cheats[index];
+    cheats.clear();
+    std::string_view rest = code && enabled ? code : "";
+    while (!rest.empty()) {
+        std::string_view part = rest.substr(0, rest.find('+'));
+        rest.remove_prefix(std::min(rest.size(), part.size() + 1));
+        std::string error;
+        if (std::optional<TCheat> cheat = CheatParse(part, error))
+            cheats.push_back(*cheat);
+        else
+            Say(RETRO_LOG_WARN, "Cheat " + std::to_string(index) + " left out: " + error);
+    }
+    std::vector<TCheat> all;
+    for (const auto& [number, set] : Cheats)
+        all.insert(all.end(), set.begin(), set.end());
+    PceSetCheats(std::move(all));
+}
 
 bool retro_load_game(const retro_game_info* game) {
     if (!game) return false;

@@ -9,6 +9,8 @@ namespace tessel {
 
 namespace {
 constexpr const char* StopKey = "tessel_stop_on_undefined";
+constexpr const char* RegionKey = "tessel_region";
+constexpr const char* RegionValues[3] = {"auto", "pce", "tg16"}; // in the order of Region
 constexpr const char* TurboNames[2] = {"i", "ii"};
 constexpr const char* TurboValues[3] = {"off", "slow", "fast"};
 
@@ -37,6 +39,17 @@ struct Definitions {
                         "system",
                         {{"disabled", nullptr}, {"enabled", nullptr}},
                         "disabled"});
+        list.push_back({RegionKey,
+                        "Console",
+                        nullptr,
+                        "The console the game plays in: a TurboGrafx-16 for a card image stored "
+                        "bit-reversed and a PC Engine for any other, or always the one chosen.",
+                        nullptr,
+                        "system",
+                        {{RegionValues[0], "Automatic"},
+                         {RegionValues[1], "PC Engine"},
+                         {RegionValues[2], "TurboGrafx-16"}},
+                        RegionValues[0]});
         for (int player = 0; player < RetroInput::PlayerCount; ++player)
             for (int button = 0; button < 2; ++button)
                 AddTurbo(player, button);
@@ -97,10 +110,11 @@ const char* Value(retro_environment_t environment, const char* key) {
     return environment(RETRO_ENVIRONMENT_GET_VARIABLE, &variable) ? variable.value : nullptr;
 }
 
-PadTurbo TurboOf(const char* value) {
+// The value's place in `values`; 0 (the default) for a value it does not hold.
+int IndexOf(const char* value, const char* const (&values)[3]) {
     for (int v = 1; v < 3; ++v)
-        if (value && std::strcmp(value, TurboValues[v]) == 0) return static_cast<PadTurbo>(v);
-    return PadTurbo::Off;
+        if (value && std::strcmp(value, values[v]) == 0) return v;
+    return 0;
 }
 } // namespace
 
@@ -116,9 +130,11 @@ RetroOptions ReadOptions(retro_environment_t environment) {
     RetroOptions options;
     const char* stop = Value(environment, StopKey);
     options.stopOnUndefined = stop && std::strcmp(stop, "enabled") == 0;
+    options.region = static_cast<Region>(IndexOf(Value(environment, RegionKey), RegionValues));
     for (int player = 0; player < RetroInput::PlayerCount; ++player)
         for (int button = 0; button < 2; ++button)
-            options.turbo[player][button] = TurboOf(Value(environment, TurboKey(player, button).c_str()));
+            options.turbo[player][button] = static_cast<PadTurbo>(
+                IndexOf(Value(environment, TurboKey(player, button).c_str()), TurboValues));
     return options;
 }
 

@@ -1,6 +1,7 @@
 // The core options the frontend shows (version 2, with categories; the plain variable list for a
 // frontend without them) and the values it hands back.
 #pragma once
+#include "emulation/PCE.h"
 #include "hosts/libretro/LibretroApi.h"
 #include "hosts/libretro/LibretroHost.h"
 
@@ -10,6 +11,7 @@ namespace tessel {
 
 struct RetroOptions {
     bool stopOnUndefined = false;
+    Region region = Region::Auto;
     std::array<std::array<PadTurbo, 2>, RetroInput::PlayerCount> turbo{};
 };
 

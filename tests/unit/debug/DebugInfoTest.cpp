@@ -5,33 +5,20 @@
 #include "cpu/CPU.h"
 #include "cpu/CPU_Core.h"
 #include "support/Machine.h"
+#include "support/SourceLines.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 namespace tessel::test {
 namespace {
 
-// The number of the first line of a source file that holds `text`.
-uint32_t LineOf(const std::string& path, const std::string& text) {
-    std::ifstream file(path);
-    uint32_t number = 0;
-    for (std::string line; std::getline(file, line);)
-        if (++number && line.find(text) != std::string::npos) return number;
-    ADD_FAILURE() << text << " not in " << path;
-    return 0;
-}
-
 class DebugInfoTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(machine_.Load("debug_steps"));
-        std::string error;
-        ASSERT_TRUE(
-            info_.Load(std::string(TESSEL_ROM_DIR) + "/debug_steps.dbg", RomPath("debug_steps"), error))
-            << error;
+        ASSERT_TRUE(LoadProgramDebugInfo(info_, "debug_steps"));
         file_ = info_.FindFile("debug_steps.s");
         ASSERT_GE(file_, 0);
     }
@@ -41,7 +28,7 @@ class DebugInfoTest : public ::testing::Test {
         return symbol ? symbol->address : 0;
     }
     TSourceLine Line(const std::string& text) const {
-        return {static_cast<uint32_t>(file_), LineOf(info_.Files()[static_cast<size_t>(file_)], text)};
+        return {static_cast<uint32_t>(file_), LineHolding(info_.Files()[static_cast<size_t>(file_)], text)};
     }
 
     TestMachine machine_;

@@ -1,5 +1,6 @@
 // tessel-headless end to end: the command line users and scripts rely on.
 #include "debug/Symbols.h"
+#include "emulation/CardImage.h"
 #include "support/Machine.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,16 @@ TEST(HeadlessRunner, BadArgumentsAndFilesAreRefused) {
         {dir.Path("missing.pce"), 1},
         {rom + " --load-state " + dir.Path("missing.sav"), 1},
         {rom + " --input " + dir.Path("missing.txt"), 2},
+        {rom + " --run-ahead 5", 2},
+        {rom + " --run-ahead -1", 2},
+        {rom + " --run-ahead two", 2},
+        {rom + " --run-ahead", 2},
+        {rom + " --region jp", 2},
+        {rom + " --region", 2},
+        {rom + " --cheat 1FE000:00", 2},
+        {rom + " --cheat 1F0020:100", 2},
+        {rom + " --cheat", 2},
+        {rom + " --frames 1 --run-ahead 4 --region tg16 --cheat 1F0020:01 --cheat 1F0021:02:03", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RunHeadless(c.arguments).status, c.status) << c.arguments;
@@ -276,6 +287,72 @@ TEST(HeadlessRunner, RecordingPastFourGibibytesIsRefused) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.Dir()));
     // A recording that fits is made.
     EXPECT_EQ(RunHeadless("--frames 1 --sound-format 11 --wav " + wav + " " + RomPath("halt")).status, 0);
+}
+
+// The demo shows a direction pressed at frame 100 three frames later: run two frames ahead, the
+// picture changes two frames sooner, and the machine ends as it would have without.
+TEST(HeadlessRunner, RunAheadShowsTheInputSoonerAndEndsInTheSameState) {
+    TempDir dir;
+    std::ofstream(dir.Path("right.txt")) << "100 right\n";
+    std::ofstream(dir.Path("none.txt")) << "# nothing pressed\n";
+    // The first --frames whose picture differs from the same run without the input.
+    auto firstChanged = [&](int runAhead) {
+        for (int frames = 98; frames <= 108; ++frames) {
+            std::string common = RomPath("demo") + " --hash --frames " + std::to_string(frames) +
+                                 " --run-ahead " + std::to_string(runAhead) + " --input ";
+            Result pressed = RunHeadless(common + dir.Path("right.txt"));
+            Result idle = RunHeadless(common + dir.Path("none.txt"));
+            EXPECT_EQ(pressed.status, 0) << pressed.output;
+            if (Line(pressed.output, "hash") != Line(idle.output, "hash")) return frames;
+        }
+        return -1;
+    };
+    const int plain = firstChanged(0);
+    EXPECT_EQ(plain, 103);
+    EXPECT_EQ(firstChanged(2), plain - 2);
+
+    for (int runAhead : {0, 2}) {
+        std::string state = dir.Path("ahead" + std::to_string(runAhead) + ".sav");
+        Result run = RunHeadless(RomPath("demo") + " --frames 200 --input " + dir.Path("right.txt") +
+                                 " --run-ahead " + std::to_string(runAhead) + " --save-state " + state);
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
+    EXPECT_EQ(ReadFile(dir.Path("ahead2.sav")), ReadFile(dir.Path("ahead0.sav")));
+}
+
+// cheat_shade shows work RAM byte $20 as the picture's colour and counts it on every frame.
+TEST(HeadlessRunner, ACheatHoldsWhatThePictureShows) {
+    TempDir dir;
+    auto run = [&](int frames, const std::string& more) {
+        Result result = RunHeadless(RomPath("cheat_shade") + " --hash --frames " + std::to_string(frames) +
+                                    " --dump-ram " + dir.Path("ram") + more);
+        EXPECT_EQ(result.status, 0) << result.output;
+        return Line(result.output, "hash");
+    };
+    const std::string held = run(10, " --cheat 1F0020:34");
+    EXPECT_EQ(ReadFile(dir.Path("ram"))[0x20], 0x35) << "written $34 at the frame's start, counted once";
+    EXPECT_EQ(run(11, " --cheat 1F0020:34"), held);
+    EXPECT_NE(run(10, " --cheat 1F0020:35"), held);
+    EXPECT_NE(run(10, ""), run(11, "")) << "without the cheat the colour moves on";
+    std::ofstream(dir.Path("recorded.txt")) << "# cheat 1F0020:34\n0\n";
+    EXPECT_EQ(run(10, " --input " + dir.Path("recorded.txt")), held) << "a script's cheats are set";
+}
+
+TEST(HeadlessRunner, RegionIsChosenOrTakenFromTheImage) {
+    TempDir dir;
+    auto port = [&](const std::string& arguments) {
+        Result result = RunHeadless(arguments + " --frames 3 --dump-ram " + dir.Path("ram"));
+        EXPECT_EQ(result.status, 0) << result.output;
+        return ReadFile(dir.Path("ram"))[0] & 0xF0;
+    };
+    std::vector<uint8_t> image = ReadFile(RomPath("region_show"));
+    CardReverseBits(image);
+    const std::string plain = RomPath("region_show"), stored = dir.Write("reversed.pce", image);
+    EXPECT_EQ(port(plain), 0xF0) << "a plain image: PC Engine";
+    EXPECT_EQ(port(plain + " --region auto"), 0xF0);
+    EXPECT_EQ(port(plain + " --region tg16"), 0xB0);
+    EXPECT_EQ(port(stored), 0xB0) << "a bit-reversed image: TurboGrafx-16";
+    EXPECT_EQ(port(stored + " --region pce"), 0xF0);
 }
 
 } // namespace tessel::test

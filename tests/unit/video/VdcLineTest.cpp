@@ -220,6 +220,7 @@ TEST_F(VdcSplits, ChangesShowFromTheLineTheyWereMadeIn) {
 // A colour written while a line is shown changes the dots drawn after the write, there and on
 // every later line; the dots before it and the lines above keep the colour they were drawn in.
 TEST_F(VdcSplits, AColourWrittenDuringALineChangesTheDotsAfterTheBeam) {
+    Out(0x0400, 0x00); // 5.37 MHz dots, whatever an earlier test chose
     SetColour(0, 0x007);
     const uint16_t before = DisplayColourTable[0];
     RunToLine(100);
