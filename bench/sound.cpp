@@ -19,7 +19,7 @@ void PlaySecond(Mixer& mixer, uint64_t& cycle, bool direct) {
         mixer.Change(cycle, SoundChange{field, static_cast<uint8_t>(c), index, value});
     };
     const int periods[5] = {127, 254, 339, 508, 678}; // 880 to 165 Hz
-    constexpr uint64_t frame = CpuCyclesPerSecond / 60;
+    constexpr uint64_t frame = CyclesPerFrame;
     for (int f = 0; f < 60; ++f) {
         for (int c = 0; c < 5; ++c) {
             int period = periods[c] + (f % 4) * 8;

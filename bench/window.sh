@@ -3,7 +3,8 @@
 # to SDL's dummy driver) playing the same ROM under one Xvfb, one after the other, twice. For
 # each it prints the process's processor time over wall time (from /proc, over SECONDS after a
 # 3-second start), the images it put to the X server per second (counted by xputcount.c) and
-# the intervals between the pictures among them (median, 99th percentile, worst).
+# the intervals between the pictures among them (median, 99th percentile, worst). With
+# RUN_AHEAD=N in the environment, each round also runs Tessel with run-ahead N (its setting).
 # Needs a GUI build in build/, xvfb and mednafen.
 set -euo pipefail
 seconds=${1:-30}
@@ -49,7 +50,14 @@ measure() { # NAME COMMAND...: the command is killed afterwards (the SDL signal 
     echo
 }
 
+settings=$work/config/PCE/Tessel.conf # the window is killed, so it never writes its own
 for round in 1 2; do
     measure tessel "$root/build/src/hosts/qt/tessel" "$rom"
+    if [ -n "${RUN_AHEAD:-}" ]; then
+        mkdir -p "$(dirname "$settings")"
+        printf '[General]\nRunAhead=%s\n' "$RUN_AHEAD" >"$settings"
+        measure "tessel run-ahead $RUN_AHEAD" "$root/build/src/hosts/qt/tessel" "$rom"
+        rm -f "$settings"
+    fi
     measure "mednafen pce_fast" /usr/games/mednafen -force_module pce_fast -sound 1 -video.driver sdl "$rom"
 done

@@ -2,6 +2,7 @@
 
 #include "cpu/CPU.h"
 #include "emulation/RunAhead.h"
+#include "io/Clock.h"
 #include "io/IO.h"
 #include "io/IO_Joystick.h"
 #include "platform/Platform.h"
@@ -10,6 +11,7 @@
 #include "video/Picture.h"
 
 #include <atomic>
+#include <cmath>
 
 namespace tessel {
 
@@ -120,8 +122,8 @@ void PaceFrame(bool skipped) {
         return;
     }
     if (Pacing.FramePeriod == 0) {
-        // A counter slower than 60 Hz still gives a period of one count.
-        Pacing.FramePeriod = clock.Frequency() / (60 * Pacing.Speed);
+        // The console's own rate; a counter slower than that still gives a period of one count.
+        Pacing.FramePeriod = std::llround(double(clock.Frequency()) / (FramesPerSecond * Pacing.Speed));
         if (Pacing.FramePeriod < 1) Pacing.FramePeriod = 1;
         Pacing.FrameDeadline = clock.Counter() - Pacing.FramePeriod;
         Pacing.SleepLimit = Pacing.FramePeriod - Pacing.FramePeriod / 4;

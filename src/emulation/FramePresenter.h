@@ -1,6 +1,7 @@
 // The machine's frame sink: each finished frame polls the pads, counts towards the frame rate
-// (posted to the window once a second) and is shown no faster than 60 times a second; a frame
-// that ends late makes the next ones skipped until the machine has caught up.
+// (posted to the window once a second) and is shown no faster than the console shows frames
+// (59.83 a second); a frame that ends late makes the next ones skipped until the machine has
+// caught up.
 #pragma once
 #include "platform/FrameSink.h"
 

@@ -1,5 +1,6 @@
 #include "emulation/Machine.h"
 
+#include "cpu/CPU.h"
 #include "cpu/CPU_State.h"
 #include "emulation/FramePresenter.h"
 #include "emulation/PCE.h"
@@ -13,7 +14,9 @@
 #include "sound/SoundOutput.h"
 #include "video/IO_Palette.h"
 #include "video/IO_Video.h"
+#include "video/VideoTiming.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tessel {
@@ -44,11 +47,66 @@ constexpr auto Installs = [] {
     return installs;
 }();
 
-constexpr StateBlock MagicBlock{.name = "magic", .tag = "SFPCE03"};
+// The events on the clock: each one's cycle (ClockNever: none) and the earliest of them.
+int64_t EventAt[size_t(ClockEvent::Count)] = {ClockNever, ClockNever, ClockNever};
+int64_t NextAt = ClockNever;
+int64_t DispatchedAt = 0;       // the cycle of the event being dispatched
+int64_t LineAt = CyclesPerLine; // the next video line's cycle
+
+// One video line every 455 cycles, counted from the line's own cycle however late the
+// processor's instruction boundary came; the sound renders in emulated time as far as now.
+void Line() {
+    LineAt += CyclesPerLine;
+    ClockSchedule(ClockEvent::Line, LineAt);
+    VdcLine(DispatchedAt);
+    SoundClock();
+}
+
+// In ClockEvent order.
+constexpr void (*Handlers[])() = {Line, TimerEvent, VdcEvent};
+static_assert(std::size(Handlers) == size_t(ClockEvent::Count) && std::size(EventAt) == std::size(Handlers));
+
+// A state's clock: the 64-bit cycle count and the next line's cycle, which must follow it by at
+// most a line. (The timer counts at every multiple of 1024 cycles: the clock places it.)
+bool ClockCheck(const uint8_t* block);
+void ClockApply(const uint8_t*);
+constexpr StateField ClockFields[] = {{"CpuCycles", sizeof CpuCycles, &CpuCycles},
+                                      {"LineAt", sizeof LineAt, &LineAt}};
+constexpr StateBlock ClockBlock{
+    .name = "clock", .fields = ClockFields, .check = ClockCheck, .apply = ClockApply};
+
+// A clock far short of its range: no event cycle computed from it can overflow (2^60 cycles
+// are five thousand years of play).
+constexpr int64_t ClockLimit = int64_t{1} << 60;
+
+int64_t Load64(const uint8_t* at) {
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = value << 8 | at[i];
+    return static_cast<int64_t>(value);
+}
+
+bool ClockCheck(const uint8_t* block) {
+    const int64_t clock = Load64(block + StateFieldAt(ClockFields, "CpuCycles"));
+    const int64_t line = Load64(block + StateFieldAt(ClockFields, "LineAt"));
+    return clock >= 0 && clock < ClockLimit && line > clock && line <= clock + CyclesPerLine;
+}
+
+// The processor's 32-bit counter is the clock's low half; the events follow the clock anew (the
+// video's own events come back with its timing block, which follows this one).
+void ClockApply(const uint8_t*) {
+    CycleCounter = static_cast<int32_t>(CpuCycles);
+    EventAt[size_t(ClockEvent::Video)] = ClockNever;
+    ClockSchedule(ClockEvent::Line, LineAt);
+    TimerFollowClock();
+    SoundFollowClock();
+}
+
+constexpr StateBlock MagicBlock{.name = "magic", .tag = "SFPCE04"};
+constexpr StateBlock MagicBlockV3{.name = "magic", .tag = "SFPCE03"};
 constexpr StateBlock CpuTagBlock{.name = "processor tag", .tag = "SFCPU"};
 constexpr StateBlock IoTagBlock{.name = "I/O tag", .tag = "SFIO"};
-constexpr const StateBlock* FixedBlocks[] = {&MagicBlock, &CpuTagBlock, &CpuPublicBlock, &CpuStateBlock,
-                                             &IoTagBlock};
+constexpr const StateBlock* FixedBlocks[] = {&CpuTagBlock, &CpuPublicBlock, &CpuStateBlock, &IoTagBlock};
 
 constexpr size_t DeviceBlockCount() {
     size_t count = 0;
@@ -57,46 +115,87 @@ constexpr size_t DeviceBlockCount() {
     return count;
 }
 
-constexpr auto Layout = [] {
-    std::array<const StateBlock*, std::size(FixedBlocks) + DeviceBlockCount()> layout{};
+// The magic, the fixed blocks, the devices' and then the `Tail` blocks.
+template <size_t Tail>
+constexpr auto LayoutOf(const StateBlock* magic, std::array<const StateBlock*, Tail> tail) {
+    std::array<const StateBlock*, 1 + std::size(FixedBlocks) + DeviceBlockCount() + Tail> layout{};
     size_t n = 0;
+    layout[n++] = magic;
     for (const StateBlock* block : FixedBlocks)
         layout[n++] = block;
     for (const Device& device : Devices)
         if (StateBlockSize(*device.state) > 0) layout[n++] = device.state;
+    for (const StateBlock* block : tail)
+        layout[n++] = block;
     return layout;
-}();
+}
 
-constexpr uint32_t LayoutSize() {
+constexpr auto Layout = LayoutOf<2>(&MagicBlock, {&ClockBlock, &VdcTimingBlock});
+constexpr auto LayoutV3 = LayoutOf<0>(&MagicBlockV3, {});
+
+template <size_t N> constexpr uint32_t LayoutSize(const std::array<const StateBlock*, N>& layout) {
     uint32_t size = 0;
-    for (const StateBlock* block : Layout)
+    for (const StateBlock* block : layout)
         size += StateBlockSize(*block);
     return size;
 }
-static_assert(LayoutSize() == StateFileSize, "the save-state file's layout is fixed");
+static_assert(LayoutSize(Layout) == StateFileSize, "the save-state file's layout is fixed");
+static_assert(LayoutSize(LayoutV3) == StateFileSizeV3, "a version 3 file's layout is fixed");
 } // namespace
 
 const std::span<const StateBlock* const> StateLayout{Layout};
+const std::span<const StateBlock* const> StateLayoutV3{LayoutV3};
+
+// The version 3 machine ran 453-cycle lines from its counter's zero and ticked the timer at
+// every multiple of 1024 of it; the counter wrapped after 2^32 cycles, which 1024 divides and
+// 453 does not, so a state saved after that puts its next line where a fresh count would.
+void MachineClockFromV3() {
+    constexpr int64_t LineV3 = 453;
+    CpuCycles = static_cast<uint32_t>(CycleCounter);
+    LineAt = CpuCycles + LineV3 - CpuCycles % LineV3;
+    ClockApply(nullptr);
+    VdcTimingFromV3(LineAt - LineV3);
+}
 
 void MachineInstall() {
     IoInstall(Installs);
 }
 
-// The sound output renders in emulated time: it learns of it at both clocks, so a change made
-// from a line or timer interrupt is stamped with the start of the slice that runs the handler.
-int32_t MachineLine() {
-    const int32_t latch = VdcLine();
-    SoundClock();
-    return latch;
+void MachineClockReset() {
+    LineAt = CyclesPerLine;
+    ClockApply(nullptr);
 }
 
-void MachineScrollLatch() {
-    VdcScrollLatch();
+// Every event due has run, so only counts that raise nothing are left to catch up.
+void MachineCatchUp() {
+    TimerCatchUp();
 }
 
-void MachineTimerTick() {
-    TimerTick();
-    SoundClock();
+int64_t MachineNextEvent() {
+    return NextAt;
+}
+
+// Ties go in ClockEvent order. Each handler sees the clock where the processor stopped, at or
+// after its event's cycle.
+void MachineDispatch(int64_t now) {
+    while (NextAt <= now) {
+        size_t first = 0;
+        for (size_t e = 1; e < std::size(EventAt); ++e)
+            if (EventAt[e] < EventAt[first]) first = e;
+        DispatchedAt = EventAt[first];
+        ClockSchedule(ClockEvent(first), ClockNever);
+        Handlers[first]();
+    }
+}
+
+int64_t ClockEventAt() {
+    return DispatchedAt;
+}
+
+void ClockSchedule(ClockEvent event, int64_t at) {
+    EventAt[size_t(event)] = at;
+    NextAt = *std::min_element(std::begin(EventAt), std::end(EventAt));
+    CpuSetDeadline(NextAt);
 }
 
 } // namespace tessel

@@ -56,9 +56,6 @@ bool FrameHooked = false;  // anything to do at a frame boundary: observers, che
 int AheadLeft = 0;         // frames still to run ahead
 Region RegionSetting = Region::Auto;
 bool RomReversed = false;
-int32_t LineCountdown = 0;
-int32_t TimerCountdown = 0;
-int32_t LatchCountdown = 0; // cycles to a line's scroll latch; 0 when the line asked for none
 
 // The worker thread: it runs the run loop between the handshake's acknowledgements, from
 // PceInit to PceShutdown, one priority step above normal.
@@ -136,24 +133,11 @@ void ApplyRegion() {
     JoypadSetRegion(RegionSetting == Region::Tg16 || (RegionSetting == Region::Auto && RomReversed));
 }
 
-// The run loop's line and timer clocks run in step with the cycle counter from its reset on, so
-// the counter alone (a loaded state's too) says where the next line and tick fall. The counter
-// wraps after 2^32 cycles, which the timer's period divides and the line's does not: a state
-// saved after that puts its lines where a fresh count would.
-void AlignClocks() {
-    auto cycles = static_cast<uint32_t>(CycleCounter);
-    LineCountdown = CyclesPerLine - static_cast<int32_t>(cycles % CyclesPerLine);
-    TimerCountdown = CyclesPerTimerTick - static_cast<int32_t>(cycles % CyclesPerTimerTick);
-    // A line's pending scroll latch is not in the file either: the machine goes on as after a
-    // line that asked for none.
-    LatchCountdown = 0;
-}
-
 // Every part of the machine as at power-on, whatever ran before.
 void PowerOn() {
     CpuReset();
     IoReset();
-    AlignClocks();
+    MachineClockReset();
 }
 
 // An image is whole 8-KB banks behind a header of fewer than 8192 bytes, at most the largest card.
@@ -360,46 +344,25 @@ namespace {
     return false;
 }
 
-// The slices of one run-loop call, until the budget is used, a pause is asked for, the
-// processor breaks or a run ahead has come to its last frame.
-int32_t RunSlices(int32_t budget, bool& broke) {
-    int32_t slice = std::min({budget, LineCountdown, TimerCountdown});
-    int32_t done = 0;
-    while (!broke && done < budget && !Paused.load(std::memory_order_relaxed)) {
-        int32_t before = CycleCounter;
-        // Slices that end before the next line, timer tick or the budget's end need nothing
-        // between them: the processor runs them in one go.
-        int32_t result = LatchCountdown > 0
-                             ? CpuRun(std::min(slice, LatchCountdown))
-                             : CpuRunSlices(slice, std::min({LineCountdown, TimerCountdown, budget - done}));
-        int32_t elapsed =
-            static_cast<int32_t>(static_cast<uint32_t>(CycleCounter) - static_cast<uint32_t>(before));
-        done += elapsed;
-        broke = result != 0;
-        if (LatchCountdown > 0 && (LatchCountdown -= elapsed) <= 0) {
-            LatchCountdown = 0;
-            MachineScrollLatch();
-        }
-        LineCountdown -= elapsed;
-        while (LineCountdown <= 0) {
-            LatchCountdown = MachineLine();
-            LineCountdown += CyclesPerLine;
-        }
-        TimerCountdown -= elapsed;
-        while (TimerCountdown <= 0) {
-            MachineTimerTick();
-            TimerCountdown += CyclesPerTimerTick;
-        }
+// The run loop's part of one call, until the call's end, a pause request, a break or the last
+// frame run ahead: the processor runs to the earliest event or the end, whichever comes first,
+// and each event then runs at the instruction boundary the processor stopped at, so where a
+// call begins or ends changes nothing.
+int32_t RunToEvents(int32_t budget, bool& broke) {
+    const int64_t start = ClockNow(), end = start + budget;
+    while (!broke && ClockNow() < end && !Paused.load(std::memory_order_relaxed)) {
+        broke = CpuRunUntil(std::min(end, MachineNextEvent())) != 0;
+        MachineDispatch(ClockNow());
         if (FrameHooked) [[unlikely]]
             if (FrameBoundary()) break;
     }
-    return done;
+    return static_cast<int32_t>(ClockNow() - start);
 }
 } // namespace
 
 int32_t PceRunCycles(int32_t budget) {
     bool broke = false;
-    int32_t done = RunSlices(budget, broke);
+    int32_t done = RunToEvents(budget, broke);
     if (!broke) return done;
     // Everything the break does to the machine happens before Paused is published: once the
     // GUI thread sees it, it may load, reset or resume at once.
@@ -409,19 +372,15 @@ int32_t PceRunCycles(int32_t budget) {
     return claimed ? -1 : done;
 }
 
-int64_t PceRunHere(int64_t cycles, RunHereHook afterFrame, void* context) {
+int64_t PceRunHere(int64_t cycles, int32_t callCycles) {
     if (!Initialised || !RomLoaded || !Paused) return 0;
     IoResume();
     Paused = false; // the worker stays parked on RunEvent: nothing wakes it
     int64_t done = 0;
-    int64_t nextFrame = CyclesPerFrame;
     while (done < cycles && !StopRequested) {
-        int64_t left = (afterFrame ? std::min(cycles, nextFrame) : cycles) - done;
-        int32_t result = PceRunCycles(static_cast<int32_t>(std::min<int64_t>(left, RunLoopBudget)));
+        int32_t result = PceRunCycles(static_cast<int32_t>(std::min<int64_t>(cycles - done, callCycles)));
         if (result < 0) return -1;
         done += result;
-        for (; afterFrame && done >= nextFrame; nextFrame += CyclesPerFrame)
-            afterFrame(context);
     }
     Paused = true;
     IoPause();
@@ -431,20 +390,12 @@ int64_t PceRunHere(int64_t cycles, RunHereHook afterFrame, void* context) {
 void PceMarkTake(TMachineMark& mark) {
     mark.state.resize(StateFileSize);
     StateBytesInto(mark.state);
-    mark.clocks[0] = LineCountdown;
-    mark.clocks[1] = TimerCountdown;
-    mark.clocks[2] = LatchCountdown;
-    mark.pastScrollLatch = PastScrollLatch;
     mark.unclaimed[0] = UnclaimedReads;
     mark.unclaimed[1] = UnclaimedWrites;
 }
 
 void PceMarkRestore(const TMachineMark& mark) {
     StateCommit(mark.state);
-    LineCountdown = mark.clocks[0];
-    TimerCountdown = mark.clocks[1];
-    LatchCountdown = mark.clocks[2];
-    PastScrollLatch = mark.pastScrollLatch;
     UnclaimedReads = mark.unclaimed[0];
     UnclaimedWrites = mark.unclaimed[1];
     ObservedFrame = Vdc.FrameCounter;
@@ -454,7 +405,7 @@ bool PceRunFrames(int frames) {
     AheadLeft = frames;
     bool broke = false;
     while (AheadLeft > 0 && !broke && !Paused.load(std::memory_order_relaxed))
-        RunSlices(RunLoopBudget, broke);
+        RunToEvents(RunLoopBudget, broke);
     bool whole = AheadLeft == 0;
     AheadLeft = 0;
     return whole;
@@ -489,7 +440,6 @@ bool PceLoadStateBytes(std::span<const uint8_t> state) {
     StateError = StateCheck(state);
     if (!StateError.empty()) return false;
     StateCommit(state);
-    AlignClocks();
     return true;
 }
 
@@ -510,11 +460,7 @@ void PceRemoveFrameObserver(FrameObserver observer, void* context) {
 }
 
 bool PceLoadState(const std::string& fileName) {
-    return WhilePaused([&] {
-        bool loaded = StateFileRead(fileName, StateError);
-        if (loaded) AlignClocks();
-        return loaded;
-    });
+    return WhilePaused([&] { return StateFileRead(fileName, StateError); });
 }
 
 } // namespace tessel

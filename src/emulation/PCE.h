@@ -1,6 +1,8 @@
 // The emulation controller: the one machine's life cycle, its worker thread and run loop,
 // ROM loading and the save-state file. Every operation but PceRunCycles runs on the GUI thread.
 #pragma once
+#include "io/Clock.h"
+
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -9,12 +11,10 @@
 
 namespace tessel {
 
-constexpr int32_t CyclesPerLine = 453;
-constexpr int32_t CyclesPerTimerTick = 1024;
-constexpr int32_t CyclesPerFrame = 263 * CyclesPerLine; // 119139
-constexpr int32_t RunLoopBudget = 7160000;              // cycles of one run-loop call: one emulated second
+constexpr int32_t RunLoopBudget = 7160000; // cycles of one run-loop call: one emulated second
 constexpr int32_t BankStride = 8200;
-constexpr int32_t StateFileSize = 83985;
+constexpr int32_t StateFileSize = 84054;   // version 4
+constexpr int32_t StateFileSizeV3 = 83985; // version 3, still read
 // The largest HuCard holds 2.5 MB: larger images (less their header) are refused.
 constexpr uint32_t RomBanksMax = 320;
 
@@ -73,11 +73,11 @@ uint32_t PceRomHeaderBytes();
 int32_t PceRunCycles(int32_t budget);
 
 // Runs the loaded, paused machine for `cycles` cycles on the calling thread while the worker
-// stays parked (the headless runner and tests), and leaves it paused. `afterFrame`, when given,
-// is called after every CyclesPerFrame cycles. Returns the cycles run, or -1 when the
-// processor broke (the machine is then Broken).
-using RunHereHook = void (*)(void* context);
-int64_t PceRunHere(int64_t cycles, RunHereHook afterFrame = nullptr, void* context = nullptr);
+// stays parked (the headless runner and tests), in run-loop calls of `callCycles` (the last one
+// cut short), and leaves it paused: it ends at the first instruction boundary at or past that
+// many cycles, whatever the call size. Returns the cycles run, or -1 when the processor broke
+// (the machine is then Broken).
+int64_t PceRunHere(int64_t cycles, int32_t callCycles = RunLoopBudget);
 // Run-ahead's use of the run loop, on the running thread between two slices: the machine exactly
 // as it stands (the state file's bytes and what the run loop keeps beside them) and back, and a
 // run of `frames` frames from there, to the first slice boundary after the last one ends. The
@@ -85,8 +85,6 @@ int64_t PceRunHere(int64_t cycles, RunHereHook afterFrame = nullptr, void* conte
 // mark taken before undoes it.
 struct TMachineMark {
     std::vector<uint8_t> state;
-    int32_t clocks[3] = {};
-    bool pastScrollLatch = false;
     uint32_t unclaimed[2] = {};
 };
 void PceMarkTake(TMachineMark& mark);

@@ -12,7 +12,18 @@ namespace tessel {
 namespace {
 std::string SizeReason(uint64_t size) {
     return "The file is " + std::to_string(size) + " bytes long; a state file is " +
-           std::to_string(StateFileSize) + " bytes.";
+           std::to_string(StateFileSize) + " bytes (" + std::to_string(StateFileSizeV3) + " in version 3).";
+}
+
+bool IsVersion3(size_t size) {
+    return size == size_t{StateFileSizeV3};
+}
+
+// The layout a file of this size has; empty for a size no version has.
+std::span<const StateBlock* const> LayoutFor(size_t size) {
+    if (size == size_t{StateFileSize}) return StateLayout;
+    if (IsVersion3(size)) return StateLayoutV3;
+    return {};
 }
 } // namespace
 
@@ -23,6 +34,7 @@ std::vector<uint8_t> StateBytes() {
 }
 
 void StateBytesInto(std::span<uint8_t> bytes) {
+    MachineCatchUp();
     uint8_t* at = bytes.data();
     for (const StateBlock* block : StateLayout) {
         StateBlockSave(*block, at);
@@ -31,18 +43,15 @@ void StateBytesInto(std::span<uint8_t> bytes) {
 }
 
 std::string StateCheck(std::span<const uint8_t> bytes) {
+    const std::span<const StateBlock* const> layout = LayoutFor(bytes.size());
+    if (layout.empty()) return SizeReason(bytes.size());
     char reason[160];
-    if (bytes.size() != size_t{StateFileSize}) {
-        std::snprintf(reason, sizeof reason, "The file is %zu bytes long; a state file is %d bytes.",
-                      bytes.size(), StateFileSize);
-        return reason;
-    }
     uint32_t at = 0;
-    for (size_t n = 0; n < StateLayout.size(); ++n) {
-        const StateBlock& block = *StateLayout[n];
+    for (size_t n = 0; n < layout.size(); ++n) {
+        const StateBlock& block = *layout[n];
         if (!StateBlockCheck(block, bytes.data() + at)) {
             std::snprintf(reason, sizeof reason, "The file is damaged at block %zu of %zu (%s, offset %u).",
-                          n + 1, StateLayout.size(), block.name, at);
+                          n + 1, layout.size(), block.name, at);
             return reason;
         }
         at += StateBlockSize(block);
@@ -52,10 +61,11 @@ std::string StateCheck(std::span<const uint8_t> bytes) {
 
 void StateCommit(std::span<const uint8_t> bytes) {
     const uint8_t* at = bytes.data();
-    for (const StateBlock* block : StateLayout) {
+    for (const StateBlock* block : LayoutFor(bytes.size())) {
         StateBlockCommit(*block, at);
         at += StateBlockSize(*block);
     }
+    if (IsVersion3(bytes.size())) MachineClockFromV3();
 }
 
 namespace {
@@ -109,16 +119,17 @@ bool StateFileRead(const std::string& fileName, std::string& reason) {
         reason = "There is no file " + fileName + " (nothing saved there yet).";
         return false;
     }
-    // One byte more than a state shows a file that grew while it was read.
-    std::vector<uint8_t> bytes(size_t{StateFileSize} + 1);
+    std::vector<uint8_t> bytes;
     try {
         TBinaryFile file;
         file.OpenRead(fileName);
         uint64_t size = file.Size();
-        if (size != uint64_t{StateFileSize}) {
+        if (size > uint64_t{StateFileSize} || LayoutFor(static_cast<size_t>(size)).empty()) {
             reason = SizeReason(size);
             return false;
         }
+        // One byte more than the state shows a file that grew while it was read.
+        bytes.resize(static_cast<size_t>(size) + 1);
         bytes.resize(static_cast<size_t>(file.Read(bytes.data(), static_cast<int32_t>(bytes.size()))));
     } catch (const EBinaryFile& error) {
         reason = error.Describe();

@@ -1,6 +1,7 @@
 // The save-state file: the whole machine as the blocks of StateLayout, one after the other. It is
 // read aside into scratch bytes and checked whole (its exact size, every tag, every block's
-// checks) before any of it is committed, so a refused file changes nothing.
+// checks) before any of it is committed, so a refused file changes nothing. Saves are version 4;
+// a version 3 file (StateLayoutV3, known by its size) still loads, its clock derived.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -13,7 +14,7 @@ namespace tessel {
 std::vector<uint8_t> StateBytes();
 // The same into `bytes`, which holds StateFileSize of them.
 void StateBytesInto(std::span<uint8_t> bytes);
-// Empty when `bytes` may be committed, otherwise why not.
+// Empty when `bytes` (either version) may be committed, otherwise why not.
 std::string StateCheck(std::span<const uint8_t> bytes);
 // Takes checked bytes into the machine.
 void StateCommit(std::span<const uint8_t> bytes);

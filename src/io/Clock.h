@@ -7,6 +7,15 @@
 
 namespace tessel {
 
+// The console's timing: the 21.48 MHz master clock (six times the colour carrier) over three is
+// the processor's 7.16 MHz; a line is 1365 master clocks, 455 processor cycles, and a frame 263
+// lines, so the console shows 59.83 frames a second, not 60.
+constexpr double CyclesPerSecond = 630e6 / 88; // 7,159,090.9
+constexpr int32_t CyclesPerLine = 455;
+constexpr int32_t LinesPerFrame = 263;
+constexpr int32_t CyclesPerFrame = LinesPerFrame * CyclesPerLine;    // 119,665
+constexpr double FramesPerSecond = CyclesPerSecond / CyclesPerFrame; // 59.826
+
 // The exact cycle now: inside an I/O handler, the cycle of that access; between runs, the cycle
 // the machine has reached. (The processor's.)
 int64_t ClockNow();
@@ -20,8 +29,8 @@ constexpr int64_t ClockNever = INT64_MAX;
 // (Re)schedules `event` at cycle `at` (ClockNever: none). May be called from an I/O handler in
 // the middle of a run. (The run loop's.)
 void ClockSchedule(ClockEvent event, int64_t at);
-// A device raised an interrupt request: the processor looks at it at the next instruction
-// boundary even in the middle of a run. (The run loop's.)
-void ClockInterrupt();
+// Inside an event's handler: the cycle the event fell at (ClockNow() is the instruction boundary
+// the processor stopped at, up to an instruction later). (The run loop's.)
+int64_t ClockEventAt();
 
 } // namespace tessel

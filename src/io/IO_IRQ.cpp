@@ -1,6 +1,7 @@
 #include "io/IO_IRQ.h"
 
 #include "io/IO.h"
+#include "io/IO_Timer.h"
 
 namespace tessel {
 
@@ -10,12 +11,16 @@ namespace {
 uint8_t ReadMask() {
     return IrqMask;
 }
+// The timer is brought up to this cycle first: an underflow before the write is masked as the
+// mask stood then, and one before a status access shows in it.
 void WriteMask(uint8_t value) {
+    TimerCatchUp();
     IrqMask = value;
 }
 
 // Reading takes every pending request away.
 uint8_t ReadStatus() {
+    TimerCatchUp();
     uint8_t status = IrqStatus;
     IrqStatus = 0;
     return status;
@@ -23,6 +28,7 @@ uint8_t ReadStatus() {
 
 // Acknowledges the timer only (the video request stays) and sets the bits 3-7 given.
 void WriteStatus(uint8_t value) {
+    TimerCatchUp();
     IrqClear(IrqSource::Timer);
     IrqStatus |= value & 0xF8;
 }

@@ -130,7 +130,7 @@ void Mixer::SetPace(double pace) {
     // The mapping from cycles to output time changes from here on, not before.
     baseFine_ = FineAt(baseCycle_);
     pace_ = pace;
-    double perCycle = double(format_.rate) / CpuCyclesPerSecond * pace;
+    double perCycle = double(format_.rate) / CyclesPerSecond * pace;
     finePerCycle_ = static_cast<int64_t>(std::llround(std::ldexp(perCycle, FineBits)));
 }
 
@@ -163,6 +163,7 @@ void Mixer::Output(const uint8_t*, size_t) {}
 // Everything queued, each change at its moment, then on to `cycle`; every finished sample
 // goes out.
 void Mixer::Render(uint64_t cycle) {
+    if (muted_) return Skip(cycle);
     for (int i = 0; i < queued_; ++i) {
         Reach(FineAt(queue_[i].cycle));
         Apply(queue_[i].change);
@@ -172,6 +173,45 @@ void Mixer::Render(uint64_t cycle) {
     Emit(static_cast<int>(position_ >> FineBits));
     baseFine_ = FineAt(cycle);
     baseCycle_ = cycle;
+}
+
+// Render without making a sound: each change at its moment, the counters stepped on in bulk.
+void Mixer::Skip(uint64_t cycle) {
+    for (int i = 0; i < queued_; ++i) {
+        Jump(FineAt(queue_[i].cycle));
+        Apply(queue_[i].change);
+    }
+    queued_ = 0;
+    Jump(FineAt(cycle));
+    baseFine_ = FineAt(cycle);
+    baseCycle_ = cycle;
+}
+
+// Every running counter on to its first step at or after `fine` (the noise and the modulated
+// pitch as if unmodulated: nobody hears them), and the output time there.
+void Mixer::Jump(int64_t fine) {
+    for (int c = 0; c < Voices; ++c) {
+        Voice& v = voices_[c];
+        if (v.next >= fine) continue;
+        int64_t step = StepFine(c);
+        int64_t steps = (fine - v.next + step - 1) / step;
+        v.index = static_cast<uint8_t>((v.index + steps) & 31);
+        v.next += steps * step;
+    }
+    position_ = std::max(fine, position_);
+    Drop(static_cast<int>(position_ >> FineBits));
+}
+
+// Finished samples let go unheard; the sums keep the level for when they are heard again.
+void Mixer::Drop(int samples) {
+    for (int n; samples > 0; samples -= n) {
+        n = std::min(samples, Chunk);
+        for (int i = 0; i < n; ++i) {
+            sumLeft_ += left_[i];
+            sumRight_ += right_[i];
+        }
+        Shift(n);
+    }
 }
 
 // Synthesises up to `fine`, a chunk at a time; a time already passed is now.
@@ -278,6 +318,11 @@ void Mixer::Emit(int samples) {
         }
     }
     Output(bytes_, static_cast<size_t>(out - bytes_));
+    Shift(samples);
+}
+
+// What is still being made moves to the front, time with it.
+void Mixer::Shift(int samples) {
     std::memmove(left_, left_ + samples, Taps * sizeof(float));
     std::memmove(right_, right_ + samples, Taps * sizeof(float));
     std::memset(left_ + Taps, 0, static_cast<size_t>(samples) * sizeof(float));

@@ -4,6 +4,7 @@
 // console's levels, and hands the result over in one of the twelve output formats. It runs
 // wholly on the emulation side: no lock, no allocation, no virtual call per sample.
 #pragma once
+#include "io/Clock.h"
 #include "platform/Platform.h"
 #include "platform/SoundFormats.h"
 
@@ -12,8 +13,7 @@
 
 namespace tessel {
 
-constexpr int64_t SoundClockRate = 3579545;         // the generator's clock, ticks per second
-constexpr int64_t CpuCyclesPerSecond = 119139 * 60; // sixty emulated frames of 263 x 453 cycles
+constexpr int64_t SoundClockRate = 3579545; // the generator's clock, ticks per second
 
 class Mixer : public SoundDevice {
   public:
@@ -42,6 +42,9 @@ class Mixer : public SoundDevice {
     // Output time per emulated cycle as a multiple of the nominal (1): a device that plays in
     // real time nudges it to keep its buffer filled.
     void SetPace(double pace);
+    // While muted nothing is made or handed over (a frontend that plays no sound): changes still
+    // take effect and the counters keep time, so that what is heard again is as it would have been.
+    void SetMuted(bool muted) { muted_ = muted; }
 
     // Linear gain of a voice's side for its volume (0-31), balance and main-balance nibbles.
     static double SideGain(int volume, int balance, int mainBalance);
@@ -81,6 +84,10 @@ class Mixer : public SoundDevice {
     void RunVoice(int c, int64_t until);
     void RunModulated(int64_t until);
     void Emit(int samples);
+    void Skip(uint64_t cycle);
+    void Jump(int64_t fine);
+    void Drop(int samples);
+    void Shift(int samples);
     void Apply(const SoundChange& change);
     void Refresh(int c);
     void Put(int c, float out, int64_t at);
@@ -95,6 +102,7 @@ class Mixer : public SoundDevice {
     int64_t finePerTick_ = 0;  // output samples per generator tick, 32 fraction bits
     int64_t finePerCycle_ = 0; // output samples per processor cycle, 32 fraction bits
     double pace_ = 1;
+    bool muted_ = false;
     float dcRate_ = 0;
     uint64_t baseCycle_ = 0; // FineAt(baseCycle_) == baseFine_
     int64_t baseFine_ = 0;

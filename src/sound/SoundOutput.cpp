@@ -1,9 +1,10 @@
 #include "sound/SoundOutput.h"
 
-#include "cpu/CPU.h"
-#include "emulation/PCE.h"
+#include "io/Clock.h"
 #include "io/IO.h"
 #include "sound/IO_Sound.h"
+
+#include <algorithm>
 
 namespace tessel {
 
@@ -16,13 +17,17 @@ constexpr uint64_t RenderCycles = 8 * CyclesPerLine;
 
 uint64_t Now = 0;
 uint64_t Rendered = 0;
-int32_t LastCounter = 0;
-bool Based = false; // LastCounter is the counter at the last clock
+int64_t Shift = 0; // the device's time less the machine's clock
+
+// The cycle of a write, on the device's time, which never goes back.
+uint64_t Stamp() {
+    return std::max(Now, static_cast<uint64_t>(ClockNow() + Shift));
+}
 
 struct HeldOutput {
     uint64_t now, rendered;
-    int32_t lastCounter;
-    bool based, available;
+    int64_t shift;
+    bool available;
 };
 HeldOutput Held;
 
@@ -56,72 +61,67 @@ uint64_t SoundNow() {
     return Now;
 }
 
-// The processor's counter is set anew when a ROM is loaded, which no device hears of: until
-// the first resume the first clock only takes it as the base, so the same program and frames
-// give the same times whatever ran before in the process.
 void SoundClock() {
-    if (!Based) {
-        Based = true;
-    } else {
-        Now += static_cast<uint32_t>(CycleCounter) - static_cast<uint32_t>(LastCounter); // wraps
-    }
-    LastCounter = CycleCounter;
+    Now = Stamp();
     if (!SoundAvailable || Now - Rendered < RenderCycles) return;
     Rendered = Now;
     Device().Advance(Now);
 }
 
 void SoundChanged(SoundField field, int c, int index) {
-    if (SoundAvailable) Device().Change(Now, Describe(field, c, index));
+    if (SoundAvailable) Device().Change(Stamp(), Describe(field, c, index));
 }
 
 void SoundLevel(int c, uint8_t level) {
     if (SoundAvailable)
-        Device().Change(Now, SoundChange{SoundField::Level, static_cast<uint8_t>(c), 0, level});
+        Device().Change(Stamp(), SoundChange{SoundField::Level, static_cast<uint8_t>(c), 0, level});
 }
 
+// Stamped with the device's time: a reset or a state load may have set the clock anew already.
 void SoundChangedAll() {
     if (!SoundAvailable) return;
+    auto send = [](SoundField field, int c = 0, int index = 0) {
+        Device().Change(Now, Describe(field, c, index));
+    };
     for (SoundField field : {SoundField::MainBalance, SoundField::LfoFrequency, SoundField::LfoControl})
-        SoundChanged(field);
+        send(field);
     for (int c = 0; c < SoundChannelCount; ++c) {
         for (int i = 0; i < WaveSamples; ++i)
-            SoundChanged(SoundField::Wave, c, i);
+            send(SoundField::Wave, c, i);
         for (SoundField field : {SoundField::WaveIndex, SoundField::Period, SoundField::Balance,
                                  SoundField::Noise, SoundField::Control})
-            SoundChanged(field, c);
+            send(field, c);
     }
 }
 
 void SoundOutputInstall() {
     SoundAvailable = Host().sound && Host().sound->Initialised();
     Now = Rendered = 0;
-    Based = false;
+    SoundFollowClock();
     PauseList.push_back(SoundPause);
-    ResumeList.push_back(SoundResume);
 }
 
 void SoundPause() {
+    Now = Stamp();
     if (!SoundAvailable) return;
     Rendered = Now;
     Device().Advance(Now);
 }
 
-void SoundResume() {
-    LastCounter = CycleCounter;
-    Based = true;
+// The same program and frames give the same times whatever ran before in the process.
+void SoundFollowClock() {
+    Shift = static_cast<int64_t>(Now) - ClockNow();
 }
 
 void SoundHold() {
-    Held = {Now, Rendered, LastCounter, Based, SoundAvailable};
+    Held = {Now, Rendered, Shift, SoundAvailable};
     SoundAvailable = false;
 }
 
 void SoundRelease() {
     Now = Held.now;
     Rendered = Held.rendered;
-    LastCounter = Held.lastCounter;
-    Based = Held.based;
+    Shift = Held.shift;
     SoundAvailable = Held.available;
 }
 

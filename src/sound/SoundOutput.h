@@ -1,7 +1,7 @@
 // The sound output: every change of the generator's state goes to the platform's sound device
-// stamped with its emulated cycle, and the run loop's clocks tell the device how far emulated
-// time has come, so that it renders the channels in emulated time. Without a device every
-// routine here returns at once and the machine runs silent.
+// stamped with the cycle it was written at, and the run loop's lines tell the device how far
+// emulated time has come, so that it renders the channels in emulated time. Without a device
+// every routine here returns at once and the machine runs silent.
 #pragma once
 #include "platform/Platform.h"
 
@@ -11,11 +11,11 @@ namespace tessel {
 
 extern bool SoundAvailable; // a device was there, and initialised, at install
 
-// Emulated cycles since install, as of the last SoundClock; changes made in between are
-// stamped with it (the start of the processor slice that made them).
+// The device's time: emulated cycles run since install, as of the last SoundClock or pause. The
+// machine's clock may jump while paused (a reset, a state loaded); the device's time never does.
 uint64_t SoundNow();
 
-// The run loop, after every line and timer tick: emulated time has reached CycleCounter.
+// The run loop, at every line: emulated time has reached ClockNow().
 void SoundClock();
 
 // The generator's state changed: `field` of channel `c` (wave index `index` for Wave).
@@ -27,7 +27,7 @@ void SoundChangedAll();
 
 void SoundOutputInstall(); // notes the device
 void SoundPause();         // everything up to now is rendered
-void SoundResume();        // time goes on from the processor's counter as it is now
+void SoundFollowClock();   // the clock was set anew (power-on, a state loaded): time goes on from it
 // Frames run ahead are not heard: from SoundHold on nothing reaches the device, and SoundRelease
 // takes the output back to the moment held (the machine has gone back there too).
 void SoundHold();

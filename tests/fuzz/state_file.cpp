@@ -1,5 +1,6 @@
-// Save-state files made from a valid state by patching its fields (or, now and then, taken raw
-// from the input), loaded over a running game, then a few frames of running whatever loaded.
+// Save-state files made from a valid state of either version by patching its fields (or, now and
+// then, taken raw from the input), loaded over a running game, then a few frames of running
+// whatever loaded.
 #include "FuzzMachine.h"
 #include "emulation/StateFile.h"
 
@@ -28,12 +29,14 @@ constexpr Region Regions[] = {
     {83074, 662},   // video controller state
     {83736, 238},   // sound generator
     {83974, 11},    // joypad
+    {83985, 16},    // clock (version 4 only)
 };
 constexpr size_t RegionCount = std::size(Regions);
 
 std::string RomFile;
 std::string BaseFile;
-std::vector<uint8_t> Base;
+std::vector<uint8_t> Base;   // version 4, saved here
+std::vector<uint8_t> BaseV3; // version 3, saved by an older build
 
 // Reads the input as patches: an operation byte (kind in bits 0-1, region above), a 16-bit
 // offset into the region, then the kind's operands. 0: set a byte; 1: set a 32-bit value;
@@ -94,6 +97,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::ifstream in(BaseFile, std::ios::binary);
     Base.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     Require(Base.size() == size_t(StateFileSize) && StateCheck(Base).empty(), "reading the first state");
+    std::ifstream old(TESSEL_SOURCE_DIR "/tests/reference/state_busy.v3state", std::ios::binary);
+    BaseV3.assign(std::istreambuf_iterator<char>(old), std::istreambuf_iterator<char>());
+    Require(BaseV3.size() == size_t(StateFileSizeV3) && StateCheck(BaseV3).empty(),
+            "reading the version 3 state");
     return 0;
 }
 
@@ -102,11 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(PceIsRomLoaded(), "the game is still loaded");
     StateCommit(Base);
 
+    // The first byte: 0xFF takes the rest raw; otherwise its low bit picks the version to patch.
     std::vector<uint8_t> file;
     if (size > 0 && data[0] == 0xFF) {
         file.assign(data + 1, data + size);
     } else {
-        file = Base;
+        file = size > 0 && (data[0] & 1) ? BaseV3 : Base;
         if (size > 0) Patcher(data + 1, size - 1).Apply(file);
     }
     // A refused file changes nothing; whatever is taken must be safe to run.

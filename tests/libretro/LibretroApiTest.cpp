@@ -27,6 +27,7 @@ struct Frontend {
     retro_memory_map map{};
     std::vector<retro_memory_descriptor> descriptors;
     bool v2Options = false;
+    int audioVideo = -1; // what GET_AUDIO_VIDEO_ENABLE answers; -1: the command is unknown
     retro_game_geometry geometry{};
 };
 Frontend Front;
@@ -71,6 +72,9 @@ bool Environment(unsigned command, void* data) {
         Front.geometry = *static_cast<retro_game_geometry*>(data);
         return true;
     case RETRO_ENVIRONMENT_GET_INPUT_BITMASKS: return true;
+    case RETRO_ENVIRONMENT_GET_AUDIO_VIDEO_ENABLE:
+        *static_cast<int*>(data) = Front.audioVideo;
+        return Front.audioVideo >= 0;
     default: return false;
     }
 }
@@ -209,6 +213,21 @@ TEST_F(LibretroApi, DescribesItselfAndItsTiming) {
     EXPECT_EQ(Front.height, 240u);
     EXPECT_NEAR(static_cast<double>(Front.audioFrames), 120 * av.timing.sample_rate / av.timing.fps,
                 av.timing.sample_rate / av.timing.fps * 2);
+}
+
+// A frontend that plays no sound gets none; when it plays again the sound keeps its rate.
+TEST_F(LibretroApi, NoSoundIsMadeForAFrontendThatPlaysNone) {
+    ASSERT_TRUE(Load(Rom("sound_tone")));
+    retro_system_av_info av{};
+    retro_get_system_av_info(&av);
+    const double perFrame = av.timing.sample_rate / av.timing.fps;
+    Front.audioVideo = 1; // video only
+    Run(60);
+    EXPECT_EQ(Front.audioFrames, 0u);
+    EXPECT_EQ(Front.frames, 60);
+    Front.audioVideo = 3;
+    Run(60);
+    EXPECT_NEAR(static_cast<double>(Front.audioFrames), 60 * perFrame, 2 * perFrame);
 }
 
 TEST_F(LibretroApi, AnnouncesTheWidePictureAndItsShape) {

@@ -86,6 +86,9 @@ class CheatsTest : public QObject {
     // It went up (not `down`, nor the bytes that stay), it went up again (not `halves`, which
     // stays every other frame), it holds the frames counted (not `twice`); Make Cheat keeps it.
     void theRamSearchFindsACounterInThreeSteps() {
+        Shortcut(Qt::Key_F, Qt::ControlModifier); // no game yet: nothing to search
+        for (QDialog* dialog : Window().findChildren<QDialog*>())
+            QVERIFY(!dynamic_cast<TRamSearchDialog*>(dialog));
         LoadCounter();
         QTest::qWait(100);                        // past the program's start
         Shortcut(Qt::Key_P, Qt::ControlModifier); // paused: one frame between the steps
@@ -141,7 +144,7 @@ class CheatsTest : public QObject {
         QVERIFY(std::find(found.begin(), found.end(), CounterOffset) != found.end());
         QVERIFY(found.size() < 10);
         Narrow(search, RamCompare::Equal, "65536"); // more than a word holds: refused
-        QVERIFY(search.count->text().contains("is no 16 bits value"));
+        QVERIFY(search.count->text().contains("is not a value of 16 bits"));
     }
 
     // The file beside the states: good lines taken (on or off), bad ones named with their line

@@ -180,6 +180,41 @@ class EndToEndTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(Xdotool({"search", "--onlyvisible", "--name", "^Input$"}).isEmpty(), 5000);
     }
 
+    // Ctrl+F opens the RAM search, Alt+N there takes the first snapshot; Ctrl+H the Cheats
+    // dialog, where Alt+A adds a cheat.
+    void theRamSearchAndTheCheatsOpenFromTheirShortcuts() {
+        Key("ctrl+f");
+        QString search = FindWindow("RAM Search");
+        QVERIFY(!search.isEmpty());
+        QTest::qWait(300);
+        Key("alt+n");
+        QTest::qWait(300);
+        Shot("ram-search", search);
+        Key("Escape");
+        QTRY_VERIFY_WITH_TIMEOUT(Xdotool({"search", "--onlyvisible", "--name", "^RAM Search$"}).isEmpty(),
+                                 5000);
+        Key("ctrl+h");
+        QString cheats = FindWindow("Cheats");
+        QVERIFY(!cheats.isEmpty());
+        QTest::qWait(300);
+        Key("alt+a");
+        QVERIFY(!FindWindow("Add Cheat").isEmpty());
+        QTest::qWait(300);
+        Key("ctrl+a");
+        Xdotool({"type", "1F1F00:2A"});
+        Key("Tab");
+        Xdotool({"type", "Unused byte"});
+        Key("Return");
+        QTest::qWait(300);
+        Shot("cheats-dialog", cheats);
+        Key("Escape");
+        QTRY_VERIFY_WITH_TIMEOUT(Xdotool({"search", "--onlyvisible", "--name", "^Cheats$"}).isEmpty(), 5000);
+        QString file = home_.filePath("data/PCE/Tessel/states/demo.pce.cht");
+        QFile written(file);
+        QVERIFY2(written.open(QIODevice::ReadOnly), qPrintable(file));
+        QVERIFY(written.readAll().contains("on 1F1F00:2A Unused byte\n"));
+    }
+
     void altEnterGivesAFullScreenWindow() {
         QString screen = Xdotool({"getdisplaygeometry"});
         Key("alt+Return");

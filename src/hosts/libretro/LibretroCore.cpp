@@ -41,10 +41,6 @@ VideoFrame Announced{};                         // the geometry the frontend was
 std::map<unsigned, std::vector<TCheat>> Cheats; // by the frontend's index
 constexpr unsigned Lines = MaxFrameHeight;
 
-double FrameRate() {
-    return static_cast<double>(CpuCyclesPerSecond) / CyclesPerFrame;
-}
-
 // The television's shape for the whole picture, border included.
 float Aspect(const VideoFrame& frame) {
     return static_cast<float>(frame.width * TelevisionDotAspect(frame.dotClock) / Lines);
@@ -83,6 +79,12 @@ void Notify(const std::string& text) {
     if (Front.environment(RETRO_ENVIRONMENT_SET_MESSAGE_EXT, &message)) return;
     retro_message plain{text.c_str(), 600};
     Front.environment(RETRO_ENVIRONMENT_SET_MESSAGE, &plain);
+}
+
+// A frontend that says it plays no sound (null audio, frames it runs ahead) gets none made.
+bool AudioWanted() {
+    int enabled = 0;
+    return !Front.environment(RETRO_ENVIRONMENT_GET_AUDIO_VIDEO_ENABLE, &enabled) || (enabled & 2);
 }
 
 void ApplyOptions() {
@@ -205,7 +207,7 @@ void retro_get_system_info(retro_system_info* info) {
 
 void retro_get_system_av_info(retro_system_av_info* info) {
     info->geometry = Geometry(ShownFrame());
-    info->timing = {FrameRate(), static_cast<double>(Sound.Format().rate)};
+    info->timing = {FramesPerSecond, static_cast<double>(Sound.Format().rate)};
 }
 
 void retro_set_controller_port_device(unsigned port, unsigned device) {
@@ -221,9 +223,11 @@ void retro_run(void) {
     bool updated = false;
     if (Front.environment(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &updated) && updated) ApplyOptions();
     Front.poll();
+    bool audio = AudioWanted();
+    Sound.SetMuted(!audio);
     if (Stopped) {
         ShowFrame();
-        Sound.Silence(static_cast<size_t>(Sound.Format().rate / FrameRate()));
+        if (audio) Sound.Silence(static_cast<size_t>(Sound.Format().rate / FramesPerSecond));
         return;
     }
     if (PceRunHere(CyclesToFrameEnd()) < 0) {

@@ -4,7 +4,9 @@
 #include "hosts/qt/RamSearchDialog.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QStringList>
 #include <QWidget>
@@ -19,18 +21,22 @@ std::string Local(const QString& name) {
 
 TCheatItems::TCheatItems(QWidget& window, QMenu& menu, TCheatControl control)
     : QObject(&window), window_(window), control_(std::move(control)) {
-    QAction* cheats = menu.addAction("C&heats...", this, &TCheatItems::OpenCheats);
-    cheats->setShortcut(Qt::CTRL | Qt::Key_H);
-    QAction* search = menu.addAction("RAM &Search...", this, [this] { OpenRamSearch(); });
-    search->setShortcut(Qt::CTRL | Qt::Key_F);
-    window.addAction(cheats); // the shortcuts stay alive while full screen hides the menu bar
-    window.addAction(search);
+    cheatsItem_ = menu.addAction("C&heats...", this, &TCheatItems::OpenCheats);
+    cheatsItem_->setShortcut(Qt::CTRL | Qt::Key_H);
+    searchItem_ = menu.addAction("RAM &Search...", this, [this] { OpenRamSearch(); });
+    searchItem_->setShortcut(Qt::CTRL | Qt::Key_F);
+    for (QAction* item : {cheatsItem_, searchItem_}) {
+        item->setEnabled(false); // until a game is loaded: its cheats belong to it
+        window.addAction(item);  // the shortcuts stay alive while full screen hides the menu bar
+    }
 }
 
 TCheatItems::~TCheatItems() = default;
 
 void TCheatItems::FollowRom() {
     file_ = control_.file();
+    cheatsItem_->setEnabled(true);
+    searchItem_->setEnabled(true);
     std::vector<std::string> problems;
     std::string error;
     if (!CheatFileRead(Local(file_), entries_, problems, error)) problems.push_back(error);
@@ -55,6 +61,7 @@ void TCheatItems::Add(const TCheat& cheat, const std::string& name) {
 void TCheatItems::Changed() {
     Apply();
     if (file_.isEmpty()) return;
+    QDir().mkpath(QFileInfo(file_).absolutePath()); // the state directory is made when first needed
     std::string error;
     if (!CheatFileWrite(Local(file_), entries_, error))
         control_.report("Could not write the cheats: " + QString::fromLocal8Bit(error.c_str()));
@@ -64,7 +71,7 @@ void TCheatItems::OpenCheats() {
     const bool paused = control_.pauseIfRunning();
     TCheatsDialog dialog(&window_, entries_, [this] { Changed(); });
     dialog.exec();
-    window_.activateWindow();
+    control_.returnKeys();
     control_.resumeIfPaused(paused);
 }
 
@@ -74,9 +81,11 @@ TRamSearchDialog& TCheatItems::OpenRamSearch() {
             new TRamSearchDialog(&window_, [this](uint32_t address, uint8_t value, const QString& name) {
                 Add(TCheat{address, value, -1}, name.toStdString());
             });
+        connect(ramSearch_, &QDialog::finished, this, [this] { control_.returnKeys(); });
     }
     ramSearch_->show();
     ramSearch_->raise();
+    ramSearch_->activateWindow();
     return *ramSearch_;
 }
 

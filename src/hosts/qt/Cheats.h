@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class QAction;
 class QMenu;
 class QWidget;
 
@@ -25,6 +26,7 @@ struct TCheatControl {
     std::function<bool()> pauseIfRunning;       // true when it was running
     std::function<void(bool)> resumeIfPaused;   // with what pauseIfRunning said
     std::function<void(const QString&)> report; // a line for the status bar
+    std::function<void()> returnKeys;           // the keyboard back to the game, a window closed
 };
 
 class TCheatItems final : public QObject {
@@ -51,6 +53,7 @@ class TCheatItems final : public QObject {
     TCheatControl control_;
     std::vector<TCheatEntry> entries_;
     QString file_; // where entries_ are kept; empty before a ROM is loaded
+    QAction *cheatsItem_ = nullptr, *searchItem_ = nullptr;
     QPointer<TRamSearchDialog> ramSearch_;
 };
 

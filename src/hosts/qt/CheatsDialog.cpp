@@ -146,7 +146,9 @@ bool TCheatsDialog::Ask(const QString& title, QString code, QString name,
         else
             problem->setText(error);
     });
-    return ask.exec() == QDialog::Accepted;
+    const bool taken = ask.exec() == QDialog::Accepted;
+    activateWindow(); // the keyboard back here, also where no window manager gives it
+    return taken;
 }
 
 } // namespace tessel

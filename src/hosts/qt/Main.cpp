@@ -215,7 +215,8 @@ void TForm1::BuildMenus() {
     Cheats1 = new TCheatItems(*this, *PCE1,
                               {[this] { return GameFileName("cht"); }, [this] { return PauseIfRunning(); },
                                [this](bool was) { ResumeIfPaused(was); },
-                               [this](const QString& text) { statusBar()->showMessage(text, 10000); }});
+                               [this](const QString& text) { statusBar()->showMessage(text, 10000); },
+                               [this] { ReturnKeys(); }});
     PCE1->addSeparator();
     AddItem(PCE1, "&Config", Qt::CTRL | Qt::Key_C, &TForm1::Config1Click);
     AddItem(PCE1, "&Input", Qt::CTRL | Qt::Key_I, &TForm1::Input1Click);

@@ -96,13 +96,12 @@ void TRamSearchDialog::NewSearch() {
 }
 
 void TRamSearchDialog::Narrow() {
-    if (!search_.Started()) NewSearch();
     std::optional<uint32_t> number;
     if (against->currentIndex() == 1) {
         number = TypedValue(value->text(), search_.Width());
         if (!number) {
-            count->setText(
-                QString("\"%1\" is no %2 value").arg(value->text(), width->itemText(int(search_.Width()))));
+            count->setText(QString("\"%1\" is not a value of %2")
+                               .arg(value->text(), width->itemText(int(search_.Width()))));
             return;
         }
     }

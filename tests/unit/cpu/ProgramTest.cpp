@@ -3,6 +3,7 @@
 #include "cpu/CPU.h"
 #include "cpu/CPU_Core.h"
 #include "emulation/PCE.h"
+#include "io/IO_Timer.h"
 #include "support/Machine.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ TEST(Programs, InterruptsEnterAndReturnWithoutDisturbingTheMainLoop) {
     ASSERT_GT(machine.RunFrames(60), 0);
     // A timer request every 4 ticks from the first tick on, the last one taken well before the
     // end; one vertical blank per frame.
-    static_assert(CyclesPerFrame == 263 * 453 && CyclesPerTimerTick == 1024);
+    static_assert(CyclesPerFrame == 263 * 455 && CyclesPerTimerTick == 1024);
     constexpr int64_t Cycles = 60 * CyclesPerFrame, Period = 4 * CyclesPerTimerTick;
     static_assert(Cycles % Period > CyclesPerTimerTick / 2);
     EXPECT_EQ(Word(0), Cycles / Period);

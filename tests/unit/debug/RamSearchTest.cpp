@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace tessel::test {
 namespace {
 
@@ -103,6 +105,24 @@ TEST(RamSearch, FindsAProgramsFrameCounterInThreeSteps) {
     search.Narrow(RamSnapshot(), RamCompare::Equal, frames);
     EXPECT_EQ(search.Candidates(), Offsets({3}));
     EXPECT_EQ(WorkRamAddress(3), 0x1F0003u);
+}
+
+// Taken from this thread while the worker runs the program: each copy is made with the worker
+// parked (ThreadSanitizer reports a copy that is not), which then runs on.
+TEST(RamSearch, SnapshotsWhileTheWorkerRunsParkItForTheCopy) {
+    TestMachine machine;
+    ASSERT_TRUE(machine.Load("ram_counter"));
+    ASSERT_GE(machine.RunFrames(2), 0);
+    PceResume();
+    const uint8_t first = RamSnapshot()[3];
+    bool counted = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (!counted && std::chrono::steady_clock::now() < end) {
+        counted = RamSnapshot()[3] != first;
+        EXPECT_FALSE(PceIsPaused());
+    }
+    PcePause();
+    EXPECT_TRUE(counted);
 }
 
 } // namespace

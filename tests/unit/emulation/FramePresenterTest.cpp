@@ -18,7 +18,7 @@
 namespace tessel::test {
 namespace {
 
-// 1000 ticks a frame, 60 a millisecond. Every read moves it by `step`, so busy-waits end; a
+// 60,000 ticks a second, 60 a millisecond. Every read moves it by `step`, so busy-waits end; a
 // sleep wakes `early` ticks before the moment asked for, as a real one may.
 class TestClock final : public Clock {
   public:
@@ -132,13 +132,14 @@ struct WaitCase {
 // With more than a quarter of the period left the pacer sleeps to the deadline and busy-waits
 // the rest, however early the sleep wakes; with less it does not wait at all.
 TEST_F(Presenting, PacingSleepsToTheDeadlineAndWaitsOutTheRest) {
+    // The console's 59.83 frames a second: 1003 ticks a frame, of which 753 leave a quarter.
     const WaitCase cases[] = {
-        {2 * TestClock::TicksPerMs, true}, {700, true}, {749, true}, {750, false}, {900, false},
+        {2 * TestClock::TicksPerMs, true}, {700, true}, {752, true}, {753, false}, {900, false},
     };
     for (int64_t early : {0, 7, 300}) {
         clock.early = early;
         PaceFrame(false); // the first use sets the period
-        ASSERT_EQ(Period(), 1000);
+        ASSERT_EQ(Period(), 1003);
         for (const WaitCase& c : cases) {
             clock.sleeps.clear();
             SetElapsed(c.elapsed);

@@ -10,6 +10,11 @@ constexpr uint8_t TimerBit = 0x04;
 
 class TimerIrq : public Devices {
   protected:
+    // The clock moves on by one count of the timer, which follows it.
+    static void TimerTick() {
+        CycleCounter += CyclesPerTimerTick;
+        TimerCatchUp();
+    }
     void Start(uint8_t reload) {
         Write(0x0C00, reload);
         Write(0x0C01, 1);

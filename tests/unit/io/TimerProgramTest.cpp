@@ -1,6 +1,7 @@
 // A program counting its own timer interrupts gets one every (reload + 1) x 1024 cycles.
 #include "cpu/CPU.h"
 #include "emulation/PCE.h"
+#include "io/IO_Timer.h"
 #include "support/Machine.h"
 
 #include <gtest/gtest.h>

@@ -39,7 +39,7 @@ class Player {
         Set(SoundField::Balance, c, 0xFF);
         Set(SoundField::Control, c, 0x9F);
     }
-    void Wait(uint64_t cycles) { cycle += cycles; }
+    void Wait(double cycles) { cycle += static_cast<uint64_t>(cycles); }
     void Render() { mixer_.Advance(cycle); }
 
     uint64_t cycle = 0;
@@ -77,6 +77,33 @@ TEST(Mixer, SameChangesGiveTheSameBytesHoweverTimeIsCut) {
     EXPECT_EQ(runs[0], runs[2]);
 }
 
+// Muted, nothing is handed over, yet time and changes go on: once heard again the output has the
+// right length for the time unmuted and plays what was set meanwhile.
+TEST(Mixer, MutedMakesNothingButKeepsTimeAndChanges) {
+    const uint64_t spans[3] = {400000, 900000, 400000}; // heard, muted, heard
+    RecordedSound sound(Stereo16);
+    Player player(sound);
+    player.Square(2, 254);
+    player.Wait(spans[0]);
+    player.Render();
+    size_t before = sound.samples.size();
+    sound.SetMuted(true);
+    player.Wait(spans[1] / 2);
+    player.Set(SoundField::Period, 2, 127); // twice the pitch
+    player.Wait(spans[1] / 2);
+    player.Render();
+    EXPECT_EQ(sound.samples.size(), before);
+    sound.SetMuted(false);
+    player.Wait(spans[2]);
+    player.Render();
+    double seconds = double(spans[0] + spans[1] + spans[2]) / CyclesPerSecond;
+    double heard = double(spans[0] + spans[2]) / CyclesPerSecond;
+    EXPECT_NEAR(double(sound.samples.size()) / 4, heard * 44100, 2) << seconds;
+    std::vector<int16_t> after = Side(sound.samples, 2, 0, before);
+    EXPECT_NEAR(Frequency(after, 44100), 3579545.0 / 32 / 127, 10);
+    EXPECT_GT(Rms(after), 2000);
+}
+
 // A direct-output level change is heard at its cycle: half the step is reached at the
 // sample its cycle maps to, plus the band-limited step's fixed delay.
 TEST(Mixer, ChangeIsHeardAtItsCycle) {
@@ -92,7 +119,7 @@ TEST(Mixer, ChangeIsHeardAtItsCycle) {
         player.Wait(10000);
         player.Render();
         std::vector<int16_t> out = Side(sound.samples, 1, 0);
-        double expected = double(at) * 44100 / CpuCyclesPerSecond + Mixer::Delay;
+        double expected = double(at) * 44100 / CyclesPerSecond + Mixer::Delay;
         int before = out[static_cast<size_t>(expected) - 20], after = out[static_cast<size_t>(expected) + 20];
         ASSERT_GT(after - before, 5000) << at;
         double half = (before + after) / 2.0;
@@ -111,7 +138,7 @@ TEST(Mixer, EveryFormatCarriesTheSameSound) {
         SoundFormat format = SoundFormatAt(index);
         RecordedSound sound(index);
         Player player(sound);
-        player.Wait(CpuCyclesPerSecond / 10);
+        player.Wait(CyclesPerSecond / 10);
         player.Render();
         size_t silent = sound.samples.size();
         EXPECT_NEAR(double(silent), format.rate / 10.0 * sound.FrameBytes(), sound.FrameBytes()) << index;
@@ -121,7 +148,7 @@ TEST(Mixer, EveryFormatCarriesTheSameSound) {
         })) << index;
         player.Square(0, 254);
         player.Set(SoundField::Balance, 0, 0xF0); // left only (the right side 45 dB down)
-        player.Wait(CpuCyclesPerSecond / 5);
+        player.Wait(CyclesPerSecond / 5);
         player.Render();
         std::vector<double> sides[2];
         for (size_t at = silent + static_cast<size_t>(sound.FrameBytes() * (format.rate / 20));
@@ -164,7 +191,7 @@ TEST(Mixer, PaceStretchesOutputTimePerCycle) {
         RecordedSound sound(Mono16);
         sound.SetPace(pace);
         Player player(sound);
-        player.Wait(CpuCyclesPerSecond * 2);
+        player.Wait(CyclesPerSecond * 2);
         player.Render();
         EXPECT_NEAR(double(sound.samples.size()) / 2, 88200 * pace, 1) << pace;
     }
@@ -189,7 +216,7 @@ TEST(Mixer, NoiseRepeatsOnlyAfterTheWholeShiftRegister) {
     player.Set(SoundField::Balance, 5, 0xFF);
     player.Set(SoundField::Noise, 5, 0x80 | 10);
     player.Set(SoundField::Control, 5, 0x9F);
-    player.Wait(CpuCyclesPerSecond);
+    player.Wait(CyclesPerSecond);
     player.Render();
     std::vector<int16_t> noise = Side(sound.samples, 1, 0, 2 * 4410);
     auto correlation = [&](size_t lag) {
@@ -232,7 +259,7 @@ TEST(WavSound, StreamsToATemporaryFileAndPutsItInPlaceAtTheEnd) {
         for (Mixer* mixer : {static_cast<Mixer*>(&device), static_cast<Mixer*>(&same)}) {
             Player player(*mixer);
             player.Square(1, 254);
-            player.Wait(CpuCyclesPerSecond);
+            player.Wait(CyclesPerSecond);
             player.Render();
         }
         EXPECT_FALSE(std::filesystem::exists(path)); // nothing in place before the end
@@ -263,7 +290,7 @@ TEST(WavSound, UnfinishedOrImpossibleRecordingLeavesNoFile) {
     {
         WavSoundDevice device(Mono16, path);
         Player player(device);
-        player.Wait(CpuCyclesPerSecond);
+        player.Wait(CyclesPerSecond);
         player.Render();
     } // never finished: a run that failed on the way
     EXPECT_TRUE(std::filesystem::is_empty(dir.Dir()));
@@ -283,7 +310,7 @@ TEST(WavSound, StaleTemporaryIsReplacedNotFollowed) {
     WavSoundDevice device(Mono16, path);
     ASSERT_TRUE(device.Initialised()) << device.Error();
     Player player(device);
-    player.Wait(CpuCyclesPerSecond / 10);
+    player.Wait(CyclesPerSecond / 10);
     player.Render();
     ASSERT_TRUE(device.Finish()) << device.Error();
     EXPECT_EQ(ReadFile(target), (std::vector<uint8_t>{1, 2, 3}));

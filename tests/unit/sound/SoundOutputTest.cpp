@@ -5,6 +5,7 @@
 #include "SoundPorts.h"
 #include "cpu/CPU.h"
 #include "emulation/Machine.h"
+#include "io/Clock.h"
 #include "sound/IO_Sound.h"
 #include "support/Machine.h"
 #include "support/StateBlocks.h"
@@ -132,9 +133,9 @@ TEST_F(SoundOutput, LoadedStateIsSentWhole) {
     EXPECT_EQ(device_.log, expected);
 }
 
-// Changes are stamped with the emulated cycle of the line or timer tick that began the
-// processor slice making them; the device hears of the time at every line and tick.
-TEST(SoundClock, ChangesCarryTheEmulatedCycleOfTheirSlice) {
+// Changes are stamped with the cycle they were written at; the device hears of the time at every
+// line, and, at the pause, of all of it.
+TEST(SoundClock, ChangesCarryTheCycleOfTheirWrite) {
     FakeSoundDevice device;
     TestMachine machine(&device);
     ASSERT_TRUE(machine.Load("sound_dda")); // a level every 1024 cycles from the timer
@@ -145,16 +146,17 @@ TEST(SoundClock, ChangesCarryTheEmulatedCycleOfTheirSlice) {
     ASSERT_GT(levels.size(), 200u);
     for (size_t i = 1; i < levels.size(); ++i) {
         uint64_t apart = levels[i] - levels[i - 1];
-        // The run loop's slices end at lines as well as ticks: a tick is seen up to a line late.
-        EXPECT_GE(apart, 1024u - 453) << i;
-        EXPECT_LE(apart, 1024u + 453) << i;
+        // The handler starts at the first instruction boundary after each underflow: the main
+        // loop's branch (4 cycles) decides by how much.
+        EXPECT_GE(apart, 1024u - 4) << i;
+        EXPECT_LE(apart, 1024u + 4) << i;
     }
     EXPECT_NEAR(double(levels.back() - levels.front()) / double(levels.size() - 1), 1024, 2);
     ASSERT_FALSE(device.advanced.empty());
     EXPECT_TRUE(std::is_sorted(device.advanced.begin(), device.advanced.end()));
-    // The pause at the end renders everything: two frames, less the first slice (it only sets
-    // the clock's base), give or take the last slice's overrun.
-    EXPECT_NEAR(double(device.advanced.back()), 2.0 * 119139, 500);
+    // The pause at the end renders everything, to the instruction the run ended at.
+    EXPECT_EQ(device.advanced.back(), uint64_t(ClockNow()));
+    EXPECT_GE(ClockNow(), 2 * CyclesPerFrame);
 }
 
 TEST(SoundDeviceMissing, UninitialisedDeviceLeavesTheMachineSilent) {

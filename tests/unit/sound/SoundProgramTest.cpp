@@ -21,7 +21,7 @@ using namespace test;
 constexpr int Stereo16 = 11; // 44100 x 16 x 2
 constexpr int Rate = 44100;
 constexpr double Clock = SoundClockRate;
-constexpr double Tick = 1024.0 / CpuCyclesPerSecond; // one timer request, in seconds
+constexpr double Tick = 1024.0 / CyclesPerSecond; // one timer request, in seconds
 // A square wave of samples 31 and 0 at full level, less its DC, as RMS.
 constexpr double FullSquare = 15.5 / 16 * 32767 * Mixer::Headroom;
 
@@ -179,6 +179,10 @@ TEST(SoundPrograms, DirectOutputPlaysTheSineWrittenFromTheTimer) {
         EXPECT_NEAR(10 * std::log10(level(harmonic) / level(1)), Decibels(expected(harmonic) / expected(1)),
                     3)
             << harmonic;
+    // Each sample changes at its timer underflow's exact cycle: nothing smears the steps apart.
+    // (Measured: -80 dB; mednafen's accurate module -81.5 dB; -26 dB when a tick came up to a
+    // run-loop slice late.)
+    EXPECT_LT(InharmonicDecibels(power, Rate, fundamental), -70);
     EXPECT_NEAR(Rms(sine.left), 15.5 / std::sqrt(2.0) / 16 * 32767 * Mixer::Headroom, 300);
 }
 
@@ -319,7 +323,7 @@ TEST(SoundRecording, SameProgramAndFramesGiveTheSameBytes) {
         }
         run = sound.samples;
     }
-    EXPECT_NEAR(double(runs[0].size()), 30.0 * Rate / 60 * 4, 4 * 8);
+    EXPECT_NEAR(double(runs[0].size()), 30.0 * Rate / FramesPerSecond * 4, 4 * 8);
     EXPECT_GT(Rms(Side(runs[0], 2, 0)), 1000); // not silence
     EXPECT_EQ(runs[0], runs[1]);
 }

@@ -7,11 +7,13 @@
 #include "io/IO_Timer.h"
 #include "support/Machine.h"
 #include "video/IO_Video.h"
+#include "video/VideoTiming.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -29,6 +31,8 @@ constexpr size_t TimerOffset = 17533;
 constexpr size_t IrqMaskOffset = 17536;
 constexpr size_t CdLatchOffset = 17537;
 constexpr size_t JoypadOffset = 83974;
+constexpr size_t ClockOffset = 83985;       // the 64-bit clock, then the next line's cycle
+constexpr size_t VideoTimingOffset = 84001; // VdcTimingState
 
 // The offsets at which two files differ (the first few), for a readable failure.
 std::string Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -65,16 +69,23 @@ TEST_F(SaveState, FileHasTheFixedLayout) {
     ASSERT_TRUE(PceSaveState(dir.Path("slot")));
     auto bytes = test::ReadFile(dir.Path("slot"));
     ASSERT_EQ(bytes.size(), size_t(StateFileSize));
-    EXPECT_EQ(std::memcmp(bytes.data(), "SFPCE03", 7), 0);
+    EXPECT_EQ(std::memcmp(bytes.data(), "SFPCE04", 7), 0);
     EXPECT_EQ(std::memcmp(bytes.data() + CpuTagOffset, "SFCPU", 5), 0);
     EXPECT_EQ(std::memcmp(bytes.data() + IoTagOffset, "SFIO", 4), 0);
+    int64_t clock, line;
+    std::memcpy(&clock, bytes.data() + ClockOffset, 8);
+    std::memcpy(&line, bytes.data() + ClockOffset + 8, 8);
+    EXPECT_EQ(clock, ClockNow());
+    EXPECT_EQ(uint32_t(clock), uint32_t(CycleCounter)) << "the processor's counter is the clock's low half";
+    EXPECT_GT(line, clock);
+    EXPECT_LE(line, clock + CyclesPerLine);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("slot.tmp")));
 }
 
 // Saved between slices of a block transfer and loaded over a machine scrambled by a reset and
 // garbage in its memories, the machine goes on exactly as it would have: the same pictures and
-// the same later state. The second history repeats the first from power-on, because the run
-// loop's line and timer countdowns are not in the file and must match for the same timing.
+// the same later state. The second history repeats the first from power-on, so that whatever
+// the file missed would show.
 TEST_F(SaveState, RoundTripResumesTheSameMachine) {
     auto runToSavePoint = [&] {
         machine.RunFrames(30);
@@ -160,23 +171,47 @@ void Put32(std::vector<uint8_t>& file, size_t at, uint32_t value) {
     std::memcpy(file.data() + at, &value, 4);
 }
 
+void Add64(std::vector<uint8_t>& file, size_t at, int64_t delta) {
+    int64_t value;
+    std::memcpy(&value, file.data() + at, 8);
+    value += delta;
+    std::memcpy(file.data() + at, &value, 8);
+}
+
 const Refusal Refusals[] = {
     {"empty", [](auto& f) { f.clear(); }, "The file is 0 bytes long"},
     {"cut after the magic", [](auto& f) { f.resize(7); }, "The file is 7 bytes long"},
     {"cut after the processor tag", [](auto& f) { f.resize(12); }, "The file is 12 bytes long"},
     {"cut before the I/O tag", [](auto& f) { f.resize(IoTagOffset); }, "The file is 16502 bytes long"},
-    {"one byte short", [](auto& f) { f.pop_back(); }, "The file is 83984 bytes long"},
-    {"one byte too many", [](auto& f) { f.push_back(0); }, "The file is 83986 bytes long"},
-    {"wrong magic", [](auto& f) { f[6] = '4'; }, "block 1 of 12 (magic, offset 0)"},
+    {"one byte short", [](auto& f) { f.pop_back(); }, "The file is 84053 bytes long"},
+    {"one byte too many", [](auto& f) { f.push_back(0); }, "The file is 84055 bytes long"},
+    {"cut to a version 3 file's size", [](auto& f) { f.resize(StateFileSizeV3); },
+     "block 1 of 12 (magic, offset 0)"},
+    {"version 3 magic", [](auto& f) { f[6] = '3'; }, "block 1 of 14 (magic, offset 0)"},
+    {"wrong magic", [](auto& f) { f[6] = '5'; }, "block 1 of 14 (magic, offset 0)"},
     {"wrong processor tag", [](auto& f) { f[CpuTagOffset + 4] = 'X'; },
-     "block 2 of 12 (processor tag, offset 7)"},
+     "block 2 of 14 (processor tag, offset 7)"},
     {"processor run state 6", [](auto& f) { Put32(f, RunStateOffset, 6); },
-     "block 4 of 12 (processor, offset 21)"},
-    {"wrong I/O tag", [](auto& f) { f[IoTagOffset] = 's'; }, "block 5 of 12 (I/O tag, offset 16502)"},
+     "block 4 of 14 (processor, offset 21)"},
+    {"wrong I/O tag", [](auto& f) { f[IoTagOffset] = 's'; }, "block 5 of 14 (I/O tag, offset 16502)"},
     {"pad index outside the tap", [](auto& f) { f[JoypadOffset + 2] = 6; },
-     "block 12 of 12 (joypad, offset 83974)"},
+     "block 12 of 14 (joypad, offset 83974)"},
     {"port bits no console gives", [](auto& f) { f[JoypadOffset] = 0x00; },
-     "block 12 of 12 (joypad, offset 83974)"},
+     "block 12 of 14 (joypad, offset 83974)"},
+    {"next line already past", [](auto& f) { Add64(f, ClockOffset, CyclesPerLine); },
+     "block 13 of 14 (clock, offset 83985)"},
+    {"next line more than a line away", [](auto& f) { Add64(f, ClockOffset + 8, CyclesPerLine); },
+     "block 13 of 14 (clock, offset 83985)"},
+    {"clock below zero", [](auto& f) { Add64(f, ClockOffset, INT64_MIN / 2); },
+     "block 13 of 14 (clock, offset 83985)"},
+    {"video line started before power-on", [](auto& f) { Add64(f, VideoTimingOffset, INT64_MIN / 2); },
+     "block 14 of 14 (video timing, offset 84001)"},
+    {"a VRAM copy longer than the controller can ask for",
+     [](auto& f) { Put32(f, VideoTimingOffset + offsetof(VdcTimingState, CopyWords), 0x10001); },
+     "block 14 of 14 (video timing, offset 84001)"},
+    {"more of a VRAM copy left than it has",
+     [](auto& f) { Put32(f, VideoTimingOffset + offsetof(VdcTimingState, CopyWordsLeft), 5); },
+     "block 14 of 14 (video timing, offset 84001)"},
 };
 
 TEST_F(SaveState, RefusedFileLeavesTheGameAsItWas) {
@@ -317,6 +352,53 @@ TEST_F(SaveState, LoadsLeaveNothingBehind) {
     machine.RunCycles(1234);
     ASSERT_TRUE(PceLoadState(dir.Path("early")));
     EXPECT_EQ(Differences(run("resumed", 40), later), "") << "a run from a loaded state";
+}
+
+// Version 3 files saved by the build before the machine ran on one clock (its 453-cycle lines):
+// each loads whole (saved again, it is the same file but for the magic and the clock's block
+// behind it, the clock being the old counter, and but for the pad port's fixed bits, which
+// those builds had wrong), and the program runs on at its own pace.
+struct Version3Fixture {
+    const char* program;
+    int width;      // bytes of the count at zero-page address 0
+    double perCall; // counts in 60 frames
+};
+const Version3Fixture Version3Fixtures[] = {
+    {"state_busy", 1, 60},                                                // frames, at each vertical blank
+    {"video_raster", 1, 60},                                              // the same
+    {"timer_count", 2, 60.0 * CyclesPerFrame / (6 * CyclesPerTimerTick)}, // timer requests
+};
+
+TEST(SaveStateV3, OldFilesLoadWholeAndRunOn) {
+    test::TempDir dir;
+    test::TestMachine machine;
+    for (const Version3Fixture& fixture : Version3Fixtures) {
+        SCOPED_TRACE(fixture.program);
+        const std::string path =
+            test::SourcePath(std::string("tests/reference/") + fixture.program + ".v3state");
+        auto old = test::ReadFile(path);
+        ASSERT_EQ(old.size(), size_t(StateFileSizeV3));
+        ASSERT_TRUE(machine.Load(fixture.program));
+        machine.RunFrames(3); // something for the file to replace
+        ASSERT_TRUE(PceLoadState(path)) << PceStateError();
+        EXPECT_EQ(ClockNow(), int64_t(uint32_t(CycleCounter)));
+        ASSERT_TRUE(PceSaveState(dir.Path("again")));
+        auto again = test::ReadFile(dir.Path("again"));
+        ASSERT_EQ(again.size(), size_t(StateFileSize));
+        again.resize(StateFileSizeV3);
+        EXPECT_EQ(std::memcmp(again.data(), "SFPCE04", 7), 0);
+        ASSERT_EQ(old[JoypadOffset], PortFixedOld);
+        old[JoypadOffset] = PortFixedPce; // those files' port bits take the region set now
+        EXPECT_EQ(Differences(std::vector<uint8_t>(old.begin() + 7, old.end()),
+                              std::vector<uint8_t>(again.begin() + 7, again.end())),
+                  "");
+
+        const unsigned mask = fixture.width == 1 ? 0xFF : 0xFFFF;
+        auto count = [&] { return (WorkRam[0] | WorkRam[1] << 8) & mask; };
+        const unsigned before = count();
+        ASSERT_GT(machine.RunFrames(60), 0);
+        EXPECT_NEAR(double((count() - before) & mask), fixture.perCall, 1.0);
+    }
 }
 
 } // namespace

@@ -18,6 +18,44 @@ std::string Row(uint32_t offset, uint32_t size, const std::string& block, const 
            " |\n";
 }
 
+// Where the machine is in time, what a version 3 file lacks of it and how the machine derives it.
+std::string Timing() {
+    uint32_t size = 0;
+    for (const StateBlock* block : StateLayoutV3)
+        size += StateBlockSize(*block);
+    std::string text =
+        "\nThe clock: `CpuCycles` counts processor cycles (7.16 MHz) from power-on and never wraps (the\n"
+        "processor's 32-bit `CycleCounter` is its low half, and is taken from it); `LineAt` is the cycle of\n"
+        "the next video line, after the clock by at most one line (455 cycles). The timer counts at every\n"
+        "multiple of 1024 cycles of the clock, so the clock places it. A state continues exactly from the\n"
+        "cycle it was saved at, however long the play before it.\n"
+        "\nThe video timing (`VdcTimingState`, `src/video/VideoTiming.h`): the cycle the current line\n"
+        "began; the cycles of the line's scroll latch, of the VRAM-to-VRAM copy's end and of the start of\n"
+        "a sprite-table DMA under way (each INT64_MAX when there is none), and the sprite-table words\n"
+        "copied so far; the words of the copy under way or waiting for the blank, those still to go, its\n"
+        "source and destination; `CR` as it was before the line's first write of it or of a scroll\n"
+        "register; and three flags: the line's scroll latch has passed, the frame began with both layers\n"
+        "off, `VDW` or `VPR` was written in the display and waits for the next frame.\n"
+        "\n## Version 3\n\nA version 3 file (" +
+        std::to_string(size) + " bytes) has the blocks above from the magic to the `" +
+        StateLayoutV3.back()->name + "` block, in\nthe same places, with the magic \"" +
+        StateLayoutV3[0]->tag + "\"; it has none of the blocks behind (";
+    for (size_t n = StateLayoutV3.size(); n < StateLayout.size(); ++n)
+        text += std::string(n > StateLayoutV3.size() ? ", " : "") + "`" + StateLayout[n]->name + "`";
+    return text +
+           ").\nIts machine counted 453-cycle lines from its 32-bit cycle counter's zero, and the timer at "
+           "every\n"
+           "multiple of 1024 cycles of it. Loaded, the 64-bit clock is that counter (so a state saved after\n"
+           "the counter wrapped, about ten minutes of play, continues from a clock ten minutes short: the\n"
+           "timer, whose period divides 2^32, still counts where it did); the next line comes where that\n"
+           "machine's next line would have, at the next multiple of 453 of the counter, and lines go on "
+           "every\n"
+           "455 cycles from there; the video's line began one 453-cycle line before that, no DMA or copy\n"
+           "is under way (a sprite-table DMA asked for starts at the next blank) and whether the frame\n"
+           "began with both layers off is taken from `CR`; a scroll latch the last line had asked for is\n"
+           "lost, as version 3 always lost it.\n";
+}
+
 std::string StateFormat() {
     std::string text =
         "# Save-state file format\n\n"
@@ -26,9 +64,11 @@ std::string StateFormat() {
         "this\n"
         "file matches them. All multi-byte values are little-endian; there are no lengths, checksums or\n"
         "padding. A file is loaded only when it has exactly " +
-        std::to_string(StateFileSize) +
-        " bytes and every block passes its checks; nothing\n"
-        "is committed to the machine before that.\n\n"
+        std::to_string(StateFileSize) + " bytes (version 4, magic \"" + StateLayout[0]->tag +
+        "\", what every save writes) or\n" + std::to_string(StateFileSizeV3) + " bytes (version 3, magic \"" +
+        StateLayoutV3[0]->tag +
+        "\") and every block passes its checks; nothing is committed to the\n"
+        "machine before that, so a refused file leaves the running game as it was.\n\n"
         "| Offset | Size | Block |\n|---|---|---|\n";
     uint32_t offset = 0;
     for (const StateBlock* block : StateLayout) {
@@ -58,7 +98,7 @@ std::string StateFormat() {
         }
         offset += StateBlockSize(*block);
     }
-    return text;
+    return text + Timing();
 }
 
 TEST(StateFormat, DocumentMatchesTheDeclaredBlocks) {
