@@ -4,8 +4,11 @@
 // twice, with rewind capture off and on (every frame into a 128 MB buffer, as the window keeps
 // it), so the two compare in one run; `--benchmark_enable_random_interleaving` with repetitions
 // interleaves them. rewind_60s/ reports the bytes the buffer holds after 60 s of each program.
+// run_ahead/N/ runs the demo and the shared programs N frames ahead (0-4), as the window does
+// with that setting: us_per_frame less run_ahead/0's is what running ahead costs a frame.
 #include "emulation/PCE.h"
 #include "emulation/Rewind.h"
+#include "emulation/RunAhead.h"
 #include "hosts/headless/HeadlessHost.h"
 
 #include <benchmark/benchmark.h>
@@ -36,21 +39,25 @@ bool StartProgram(benchmark::State& state, const std::string& path) {
     return false;
 }
 
-void RunProgram(benchmark::State& state, const std::string& path, bool rewind) {
+void RunProgram(benchmark::State& state, const std::string& path, bool rewind, int runAhead) {
     HeadlessHost host;
     if (!StartProgram(state, path)) return;
     TRewindBuffer buffer(RewindCap);
     if (rewind) RewindCapture(&buffer);
+    PceSetRunAhead(runAhead);
     for (auto _ : state)
         if (PceRunHere(CyclesPerIteration) < 0) {
             state.SkipWithError("the processor stopped");
             break;
         }
     RewindCapture(nullptr);
+    PceSetRunAhead(0);
     PceShutdown();
     const double frames = static_cast<double>(state.iterations()) * CyclesPerIteration / CyclesPerFrame;
     state.counters["frames_per_s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     state.counters["x_realtime"] = benchmark::Counter(frames / 60.0, benchmark::Counter::kIsRate);
+    state.counters["us_per_frame"] =
+        benchmark::Counter(frames * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // One pass of 60 s of play with capture on: what the buffer then holds.
@@ -77,14 +84,19 @@ void RegisterFolder(const std::string& folder, const std::string& prefix) {
     std::sort(programs.begin(), programs.end());
     for (const auto& program : programs) {
         const std::string name = prefix + program.stem().string();
-        benchmark::RegisterBenchmark(("rewind_off/" + name).c_str(), RunProgram, program.string(), false)
+        benchmark::RegisterBenchmark(("rewind_off/" + name).c_str(), RunProgram, program.string(), false, 0)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("rewind_on/" + name).c_str(), RunProgram, program.string(), true)
+        benchmark::RegisterBenchmark(("rewind_on/" + name).c_str(), RunProgram, program.string(), true, 0)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("rewind_60s/" + name).c_str(), KeepMinute, program.string())
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1)
             ->Repetitions(1);
+        if (prefix == "test/" && program.stem() != "demo") continue;
+        for (int ahead = 0; ahead <= RunAheadMax; ++ahead)
+            benchmark::RegisterBenchmark(("run_ahead/" + std::to_string(ahead) + "/" + name).c_str(),
+                                         RunProgram, program.string(), false, ahead)
+                ->Unit(benchmark::kMillisecond);
     }
 }
 

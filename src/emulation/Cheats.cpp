@@ -111,15 +111,27 @@ bool ParseEntry(std::string_view line, std::optional<TCheatEntry>& entry, std::s
     const std::string_view code = NextWord(line);
     std::optional<TCheat> cheat = CheatParse(code, error);
     if (!cheat) return false;
-    entry = TCheatEntry{*cheat, state == "on", std::string(Trimmed(line))};
+    const std::string_view name = Trimmed(line);
+    if (name.size() > CheatNameMaxBytes) {
+        error = Text({"the name is longer than ", std::to_string(CheatNameMaxBytes), " characters"});
+        return false;
+    }
+    entry = TCheatEntry{*cheat, state == "on", std::string(name)};
     return true;
 }
 
-// Names stay on their line: control characters become spaces.
+// Names stay on their line (control characters become spaces) and within their length, cut
+// before a character that takes more than one byte rather than inside it.
 std::string OneLine(const std::string& name) {
     std::string line = name;
     for (char& c : line)
         if (std::iscntrl(static_cast<unsigned char>(c))) c = ' ';
+    if (line.size() > CheatNameMaxBytes) {
+        size_t end = CheatNameMaxBytes;
+        while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80)
+            --end;
+        line.resize(end);
+    }
     return std::string(Trimmed(line));
 }
 } // namespace

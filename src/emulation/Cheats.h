@@ -45,9 +45,11 @@ struct TCheatEntry {
     bool enabled = true;
     std::string name;
 };
-// A cheat file holds at most this many bytes, and lines of at most this many.
+// A cheat file holds at most this many bytes, lines of at most this many and names of at most
+// this many (a longer name is cut when written).
 constexpr size_t CheatFileMaxBytes = 1 << 20;
 constexpr size_t CheatLineMaxBytes = 400;
+constexpr size_t CheatNameMaxBytes = 300;
 
 // The cheat file's lines; a bad one is skipped and reported in `problems` as "FILE:LINE: why".
 std::vector<TCheatEntry> CheatFileParse(std::string_view text, const std::string& fileName,
@@ -56,7 +58,7 @@ std::vector<TCheatEntry> CheatFileParse(std::string_view text, const std::string
 // be read, or is larger than a cheat file may be, gives false with the reason in `error`.
 bool CheatFileRead(const std::string& fileName, std::vector<TCheatEntry>& entries,
                    std::vector<std::string>& problems, std::string& error);
-// The file's text for `entries`: names are kept to one line.
+// The file's text for `entries`: names are kept to one line and to CheatNameMaxBytes.
 std::string CheatFileText(const std::vector<TCheatEntry>& entries);
 // Written whole through a temporary beside it; false with the reason in `error`.
 bool CheatFileWrite(const std::string& fileName, const std::vector<TCheatEntry>& entries, std::string& error);

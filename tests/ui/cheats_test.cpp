@@ -86,6 +86,9 @@ class CheatsTest : public QObject {
     // It went up (not `down`, nor the bytes that stay), it went up again (not `halves`, which
     // stays every other frame), it holds the frames counted (not `twice`); Make Cheat keeps it.
     void theRamSearchFindsACounterInThreeSteps() {
+        Shortcut(Qt::Key_F, Qt::ControlModifier); // no game yet: nothing to search
+        for (QDialog* dialog : Window().findChildren<QDialog*>())
+            QVERIFY(!dynamic_cast<TRamSearchDialog*>(dialog));
         LoadCounter();
         QTest::qWait(100);                        // past the program's start
         Shortcut(Qt::Key_P, Qt::ControlModifier); // paused: one frame between the steps

@@ -21,18 +21,22 @@ std::string Local(const QString& name) {
 
 TCheatItems::TCheatItems(QWidget& window, QMenu& menu, TCheatControl control)
     : QObject(&window), window_(window), control_(std::move(control)) {
-    QAction* cheats = menu.addAction("C&heats...", this, &TCheatItems::OpenCheats);
-    cheats->setShortcut(Qt::CTRL | Qt::Key_H);
-    QAction* search = menu.addAction("RAM &Search...", this, [this] { OpenRamSearch(); });
-    search->setShortcut(Qt::CTRL | Qt::Key_F);
-    window.addAction(cheats); // the shortcuts stay alive while full screen hides the menu bar
-    window.addAction(search);
+    cheatsItem_ = menu.addAction("C&heats...", this, &TCheatItems::OpenCheats);
+    cheatsItem_->setShortcut(Qt::CTRL | Qt::Key_H);
+    searchItem_ = menu.addAction("RAM &Search...", this, [this] { OpenRamSearch(); });
+    searchItem_->setShortcut(Qt::CTRL | Qt::Key_F);
+    for (QAction* item : {cheatsItem_, searchItem_}) {
+        item->setEnabled(false); // until a game is loaded: its cheats belong to it
+        window.addAction(item);  // the shortcuts stay alive while full screen hides the menu bar
+    }
 }
 
 TCheatItems::~TCheatItems() = default;
 
 void TCheatItems::FollowRom() {
     file_ = control_.file();
+    cheatsItem_->setEnabled(true);
+    searchItem_->setEnabled(true);
     std::vector<std::string> problems;
     std::string error;
     if (!CheatFileRead(Local(file_), entries_, problems, error)) problems.push_back(error);

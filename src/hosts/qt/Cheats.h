@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class QAction;
 class QMenu;
 class QWidget;
 
@@ -52,6 +53,7 @@ class TCheatItems final : public QObject {
     TCheatControl control_;
     std::vector<TCheatEntry> entries_;
     QString file_; // where entries_ are kept; empty before a ROM is loaded
+    QAction *cheatsItem_ = nullptr, *searchItem_ = nullptr;
     QPointer<TRamSearchDialog> ramSearch_;
 };
 
