@@ -5,6 +5,7 @@
 #include "emulation/PCE.h"
 #include "emulation/StateFile.h"
 #include "io/Clock.h"
+#include "sound/SoundOutput.h"
 
 #include <algorithm>
 #include <string>
@@ -52,6 +53,27 @@ class TCountsKept {
 
 } // namespace
 
+TTimeTravel::TRerun::TRerun(const TTimeTravel& travel) {
+    SoundHold();
+    JoypadReplay(PadsThen, const_cast<TTimeTravel*>(&travel));
+}
+
+TTimeTravel::TRerun::~TRerun() {
+    JoypadReplay(nullptr, nullptr);
+    SoundRelease();
+}
+
+// A poll between two snapshots left its pads in the later one; past the newest it is live.
+bool TTimeTravel::PadsThen(uint8_t* pads, void* self) {
+    const auto& moments = static_cast<TTimeTravel*>(self)->moments_;
+    int64_t now = ClockNow();
+    auto later = std::upper_bound(moments.begin(), moments.end(), now,
+                                  [](int64_t cycle, const TMoment& m) { return cycle < m.cycle; });
+    if (later == moments.end()) return false;
+    std::copy(later->pads.begin(), later->pads.end(), pads);
+    return true;
+}
+
 TTimeTravel::TTimeTravel(size_t capBytes) : buffer_(capBytes), scratch_(StateFileSize) {}
 
 TTimeTravel::~TTimeTravel() {
@@ -81,7 +103,9 @@ void TTimeTravel::Keep() {
     if (!moments_.empty() && now <= moments_.back().cycle) return;
     StateBytesInto(scratch_);
     buffer_.Push(scratch_);
-    moments_.push_back({now, DebugCallStack()});
+    TMoment moment{now, DebugCallStack(), {}};
+    std::copy(std::begin(Joypad.PadStates), std::end(Joypad.PadStates), moment.pads.begin());
+    moments_.push_back(std::move(moment));
     while (moments_.size() > buffer_.Frames()) // the cap let the oldest go
         moments_.pop_front();
 }
@@ -129,6 +153,7 @@ bool TTimeTravel::Jump(int64_t cycle) {
     if (index < 0) return false;
     bool reached = false;
     {
+        TRerun rerun(*this);
         TBreakpointsAside aside;
         reached = Restore(static_cast<size_t>(index)) && RunTo(cycle);
     }
@@ -141,6 +166,7 @@ bool TTimeTravel::Jump(int64_t cycle) {
 }
 
 void TTimeTravel::Replay(size_t index, int64_t until, TInstructionObserver observe, void* context) {
+    TRerun rerun(*this);
     TBreakpointsAside aside;
     if (!Restore(index)) return;
     DebugObserveInstructions(observe, context);
@@ -206,6 +232,7 @@ bool TTimeTravel::BackFrame() {
 
 std::vector<int64_t> TTimeTravel::Hits(size_t index, int64_t until) {
     std::vector<int64_t> hits;
+    TRerun rerun(*this);
     TCountsKept counts;
     if (!Restore(index)) return hits;
     while (ClockNow() < until) {

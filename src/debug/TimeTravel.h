@@ -4,14 +4,16 @@
 // snapshot before the moment wanted and runs forward to it with the breakpoints suspended; the
 // moment itself is found by running forward from a snapshot and looking at what ran (the
 // instructions, the source lines, the writes, the breakpoint hits). The machine replays the
-// same because it is deterministic: the same state and input give the same run (the host gives
-// the same input on a rerun; the headless runner has none).
+// same because it is deterministic: the same state and input give the same run (the pads each
+// poll gave are kept with the snapshots and given again; the reruns are not heard).
 // How far back: to the oldest snapshot kept, at most the cap's worth (about 26 minutes of
 // frames in 128 MB with the test programs), and never before Start.
 #pragma once
 #include "debug/Debugger.h"
 #include "emulation/Rewind.h"
+#include "io/IO_Joystick.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -58,7 +60,18 @@ class TTimeTravel {
     struct TMoment {
         int64_t cycle;
         std::vector<TCallFrame> calls;
+        std::array<uint8_t, PadCount> pads; // as the last poll before it left them
     };
+    // While rerunning: no sound reaches the device, and each poll of the pads gives what the
+    // poll at that moment gave when the frames were first played.
+    class TRerun {
+      public:
+        explicit TRerun(const TTimeTravel& travel);
+        ~TRerun();
+        TRerun(const TRerun&) = delete;
+        TRerun& operator=(const TRerun&) = delete;
+    };
+    static bool PadsThen(uint8_t* pads, void* self);
     static void OnFrame(void* self);
     void Keep();
     bool Restore(size_t index);

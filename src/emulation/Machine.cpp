@@ -14,6 +14,7 @@
 #include "sound/SoundOutput.h"
 #include "video/IO_Palette.h"
 #include "video/IO_Video.h"
+#include "video/VideoTiming.h"
 
 #include <algorithm>
 #include <array>
@@ -57,12 +58,12 @@ int64_t LineAt = CyclesPerLine; // the next video line's cycle
 void Line() {
     LineAt += CyclesPerLine;
     ClockSchedule(ClockEvent::Line, LineAt);
-    if (int32_t latch = VdcLine()) ClockSchedule(ClockEvent::Video, DispatchedAt + latch);
+    VdcLine(DispatchedAt);
     SoundClock();
 }
 
 // In ClockEvent order.
-constexpr void (*Handlers[])() = {Line, TimerEvent, VdcScrollLatch};
+constexpr void (*Handlers[])() = {Line, TimerEvent, VdcEvent};
 static_assert(std::size(Handlers) == size_t(ClockEvent::Count) && std::size(EventAt) == std::size(Handlers));
 
 // A state's clock: the 64-bit cycle count and the next line's cycle, which must follow it by at
@@ -91,9 +92,8 @@ bool ClockCheck(const uint8_t* block) {
     return clock >= 0 && clock < ClockLimit && line > clock && line <= clock + CyclesPerLine;
 }
 
-// The processor's 32-bit counter is the clock's low half; the events follow the clock anew (a
-// line's pending scroll latch is not in the file: the machine goes on as after a line that
-// asked for none).
+// The processor's 32-bit counter is the clock's low half; the events follow the clock anew (the
+// video's own events come back with its timing block, which follows this one).
 void ClockApply(const uint8_t*) {
     CycleCounter = static_cast<int32_t>(CpuCycles);
     EventAt[size_t(ClockEvent::Video)] = ClockNever;
@@ -130,7 +130,7 @@ constexpr auto LayoutOf(const StateBlock* magic, std::array<const StateBlock*, T
     return layout;
 }
 
-constexpr auto Layout = LayoutOf<1>(&MagicBlock, {&ClockBlock});
+constexpr auto Layout = LayoutOf<2>(&MagicBlock, {&ClockBlock, &VdcTimingBlock});
 constexpr auto LayoutV3 = LayoutOf<0>(&MagicBlockV3, {});
 
 template <size_t N> constexpr uint32_t LayoutSize(const std::array<const StateBlock*, N>& layout) {
@@ -154,6 +154,7 @@ void MachineClockFromV3() {
     CpuCycles = static_cast<uint32_t>(CycleCounter);
     LineAt = CpuCycles + LineV3 - CpuCycles % LineV3;
     ClockApply(nullptr);
+    VdcTimingFromV3(LineAt - LineV3);
 }
 
 void MachineInstall() {
@@ -172,10 +173,6 @@ void MachineCatchUp() {
 
 int64_t MachineNextEvent() {
     return NextAt;
-}
-
-int64_t MachineEventAt(ClockEvent event) {
-    return EventAt[size_t(event)];
 }
 
 // Ties go in ClockEvent order. Each handler sees the clock where the processor stopped, at or

@@ -30,7 +30,5 @@ void MachineCatchUp();
 // The earliest event's cycle, and every event due by `now` run in cycle order.
 int64_t MachineNextEvent();
 void MachineDispatch(int64_t now);
-// One event's cycle (ClockNever: none).
-int64_t MachineEventAt(ClockEvent event);
 
 } // namespace tessel

@@ -390,16 +390,12 @@ int64_t PceRunHere(int64_t cycles, int32_t callCycles) {
 void PceMarkTake(TMachineMark& mark) {
     mark.state.resize(StateFileSize);
     StateBytesInto(mark.state);
-    mark.videoEvent = MachineEventAt(ClockEvent::Video);
-    mark.pastScrollLatch = PastScrollLatch;
     mark.unclaimed[0] = UnclaimedReads;
     mark.unclaimed[1] = UnclaimedWrites;
 }
 
 void PceMarkRestore(const TMachineMark& mark) {
     StateCommit(mark.state);
-    ClockSchedule(ClockEvent::Video, mark.videoEvent);
-    PastScrollLatch = mark.pastScrollLatch;
     UnclaimedReads = mark.unclaimed[0];
     UnclaimedWrites = mark.unclaimed[1];
     ObservedFrame = Vdc.FrameCounter;

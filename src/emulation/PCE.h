@@ -13,7 +13,7 @@ namespace tessel {
 
 constexpr int32_t RunLoopBudget = 7160000; // cycles of one run-loop call: one emulated second
 constexpr int32_t BankStride = 8200;
-constexpr int32_t StateFileSize = 84001;   // version 4
+constexpr int32_t StateFileSize = 84054;   // version 4
 constexpr int32_t StateFileSizeV3 = 83985; // version 3, still read
 // The largest HuCard holds 2.5 MB: larger images (less their header) are refused.
 constexpr uint32_t RomBanksMax = 320;
@@ -85,8 +85,6 @@ int64_t PceRunHere(int64_t cycles, int32_t callCycles = RunLoopBudget);
 // mark taken before undoes it.
 struct TMachineMark {
     std::vector<uint8_t> state;
-    int64_t videoEvent = ClockNever; // not in the state bytes: a line's scroll latch to come
-    bool pastScrollLatch = false;
     uint32_t unclaimed[2] = {};
 };
 void PceMarkTake(TMachineMark& mark);

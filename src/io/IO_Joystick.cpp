@@ -14,6 +14,8 @@ uint8_t InputSource[2] = {InputJoystick, InputKeyboard};
 namespace {
 PadObserver Observer = nullptr;
 void* ObserverContext = nullptr;
+PadReplay Replay = nullptr;
+void* ReplayContext = nullptr;
 uint8_t RegionBits = PortFixedPce;
 
 // The tap does not pass CLR on to the pads: with CLR high the pad it points at still answers
@@ -78,6 +80,7 @@ void JoypadReset() {
 }
 
 void JoypadPoll() {
+    if (Replay && Replay(Joypad.PadStates, ReplayContext)) return;
     HostInput* input = Host().input;
     if (!input) return;
     input->Update();
@@ -91,6 +94,11 @@ void JoypadPoll() {
 void JoypadObserve(PadObserver observer, void* context) {
     Observer = observer;
     ObserverContext = context;
+}
+
+void JoypadReplay(PadReplay replay, void* context) {
+    Replay = replay;
+    ReplayContext = context;
 }
 
 void JoypadSetRegion(bool tg16) {

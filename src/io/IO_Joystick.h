@@ -45,6 +45,11 @@ uint8_t PadByte(uint64_t states);
 // recorder); null for none. Set only while the machine is paused.
 using PadObserver = void (*)(const uint8_t* pads, void* context);
 void JoypadObserve(PadObserver observer, void* context);
+// While set, each poll asks `replay` for the pads first: it fills the five pad bytes and returns
+// true to stand for the host's input (a rerun of frames already played), false to let the host
+// be read. Set only while the machine is paused.
+using PadReplay = bool (*)(uint8_t* pads, void* context);
+void JoypadReplay(PadReplay replay, void* context);
 
 void JoypadInstall();
 void JoypadReset();

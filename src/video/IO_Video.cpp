@@ -3,6 +3,7 @@
 #include "io/IO.h"
 #include "video/Background.h"
 #include "video/Picture.h"
+#include "video/VideoTiming.h"
 
 #include <algorithm>
 #include <cstring>
@@ -66,27 +67,23 @@ void ScrollSnapshot() {
     Vdc.SavedBxr = Vdc.Registers[BXR];
     Vdc.SavedByr = Vdc.Registers[BYR];
     Vdc.SavedByrReferenceLine = Vdc.ByrReferenceLine;
-    SavedCr = Vdc.Registers[CR];
-    Vdc.ScrollChanged = PastScrollLatch ? ScrollChangedLate : ScrollChangedEarly;
+    VdcTiming.SavedCr = Vdc.Registers[CR];
+    Vdc.ScrollChanged = VdcTiming.PastScrollLatch ? ScrollChangedLate : ScrollChangedEarly;
 }
 
-// VRAM copy: whatever runs past word $7FFF of its source or destination is not copied, but
-// both addresses still advance by the whole length.
-void CopyVram() {
+} // namespace
+
+void CopyVramWords(uint16_t source, uint16_t destination, int32_t words) {
     VdcCatchUpLines();
-    int32_t n = Vdc.Registers[LENR] + 1;
-    int32_t s = Vdc.Registers[SOUR], d = Vdc.Registers[DESR];
-    Vdc.Registers[SOUR] = static_cast<uint16_t>(s + n);
-    Vdc.Registers[DESR] = static_cast<uint16_t>(d + n);
-    int32_t m = std::min({n, VramWords - d, VramWords - s});
-    if (m > 0) {
-        std::memmove(&Vram[d], &Vram[s], static_cast<size_t>(m) * sizeof Vram[0]);
-        std::memset(&TileDirty[d >> 4], 255, static_cast<size_t>(((d + m - 1) >> 4) - (d >> 4) + 1));
-        std::memset(&SpriteDirty[d >> 6], 255, static_cast<size_t>(((d + m - 1) >> 6) - (d >> 6) + 1));
-    }
-    Vdc.Status |= StatusVramCopyEnd;
-    IoNote(IoNoteKind::VramDma, 0);
+    const int32_t s = source, d = destination;
+    const int32_t m = std::min({words, VramWords - d, VramWords - s});
+    if (m <= 0) return;
+    std::memmove(&Vram[d], &Vram[s], static_cast<size_t>(m) * sizeof Vram[0]);
+    std::memset(&TileDirty[d >> 4], 255, static_cast<size_t>(((d + m - 1) >> 4) - (d >> 4) + 1));
+    std::memset(&SpriteDirty[d >> 6], 255, static_cast<size_t>(((d + m - 1) >> 6) - (d >> 6) + 1));
 }
+
+namespace {
 
 // Data port write handlers, one pair per register; the address port points the data write
 // slots at the selected register's pair.
@@ -104,7 +101,10 @@ void VramWrite(uint8_t v) {
     uint32_t address = Vdc.Registers[MAWR] & VramMask;
     // The sprite table's words show only once the sprite DMA has copied them: programs rewrite
     // them all through the frame, with nothing to draw first.
-    if (((address - Vdc.Registers[SATB]) & VramMask) >= 256) VdcCatchUpLines();
+    if (((address - Vdc.Registers[SATB]) & VramMask) >= 256)
+        VdcCatchUpLines();
+    else
+        VdcSpriteTableCatchUp();
     // The latch keeps its byte: a clear writes the low byte once and the high byte many times.
     Vram[address] = static_cast<uint16_t>(Vdc.WriteLatch | (v << 8));
     MarkWritten(address);
@@ -132,7 +132,7 @@ void BxrHigh(uint8_t v) {
 void ByrLow(uint8_t v) {
     ScrollSnapshot();
     // The next line to take the scroll values shows row BYR + 1.
-    Vdc.ByrReferenceLine = PastScrollLatch ? Vdc.CurrentLine : Vdc.CurrentLine - 1;
+    Vdc.ByrReferenceLine = VdcTiming.PastScrollLatch ? Vdc.CurrentLine : Vdc.CurrentLine - 1;
     SetLow(BYR, v);
 }
 void ByrHigh(uint8_t v) {
@@ -151,34 +151,28 @@ void DisplayWidthLow(uint8_t v) {
     SetLow(HDR, v);
 }
 
-// Either byte alone changes the display height: programs often write only the low one.
-void ApplyDisplayHeight() {
-    int32_t lines = Vdc.Registers[VDW] & 0x1FF;
-    Vdc.VdwLines = lines + 1;
-    SetDisplayHeight(lines);
+// The display window's height (VDW) and vertical place (VPR, which decides which display lines
+// the picture shows) take effect outside the active display, or while the display is off; in
+// it, at the next frame's start. Either byte alone counts: programs often write only the low one.
+void VerticalTimingWritten() {
+    Vdc.VdwLines = (Vdc.Registers[VDW] & 0x1FF) + 1;
+    if (Vdc.CurrentLine <= Vdc.DisplayEndLine && !VdcTiming.BurstMode)
+        VdcTiming.VerticalPending = 1;
+    else
+        VdcApplyVerticalTiming();
 }
-void DisplayHeightLow(uint8_t v) {
-    SetLow(VDW, v);
-    ApplyDisplayHeight();
+template <int R> void VerticalLow(uint8_t v) {
+    SetLow(R, v);
+    VerticalTimingWritten();
 }
-void DisplayHeightHigh(uint8_t v) {
-    SetHigh(VDW, v);
-    ApplyDisplayHeight();
-}
-
-// The display window's vertical place decides which display lines the picture shows.
-void VerticalPositionLow(uint8_t v) {
-    SetLow(VPR, v);
-    SetDisplayHeight(Vdc.DisplayEndLine);
-}
-void VerticalPositionHigh(uint8_t v) {
-    SetHigh(VPR, v);
-    SetDisplayHeight(Vdc.DisplayEndLine);
+template <int R> void VerticalHigh(uint8_t v) {
+    SetHigh(R, v);
+    VerticalTimingWritten();
 }
 
 void LengthHigh(uint8_t v) {
     SetHigh(LENR, v);
-    CopyVram();
+    StartVramCopy();
 }
 
 void SpriteTableHigh(uint8_t v) {
@@ -207,10 +201,10 @@ constexpr HandlerTable MakeHandlers() {
     table.high[BYR] = ByrHigh;
     table.low[MWR] = MemoryWidthLow;
     table.low[HDR] = DisplayWidthLow;
-    table.low[VPR] = VerticalPositionLow;
-    table.high[VPR] = VerticalPositionHigh;
-    table.low[VDW] = DisplayHeightLow;
-    table.high[VDW] = DisplayHeightHigh;
+    table.low[VPR] = VerticalLow<VPR>;
+    table.high[VPR] = VerticalHigh<VPR>;
+    table.low[VDW] = VerticalLow<VDW>;
+    table.high[VDW] = VerticalHigh<VDW>;
     table.high[LENR] = LengthHigh;
     table.high[SATB] = SpriteTableHigh;
     return table;
@@ -301,12 +295,14 @@ bool StateValid(const VdcState& s) {
 } // namespace
 
 VdcState Vdc = PowerOnState();
-bool PastScrollLatch = false;
-uint16_t SavedCr = 0;
-bool BurstMode = false;
 uint16_t Vram[VramWords];
 uint8_t TileDirty[2048];
 uint8_t SpriteDirty[512];
+
+void VdcApplyVerticalTiming() {
+    VdcTiming.VerticalPending = 0;
+    SetDisplayHeight(Vdc.Registers[VDW] & 0x1FF);
+}
 
 void SetDisplayHeight(int32_t lines) {
     DisplayLines derived = DisplayLinesFor(lines, Vdc.Registers[VPR]);
@@ -354,6 +350,7 @@ void VdcReset() {
     Vdc.Fps = 0;
     Vdc.FrameCounter = 0;
     Vdc.FrameSkip = 0;
+    VdcTimingReset();
 }
 
 // Vram may hold any words; the record's values must keep every later index inside its array.
@@ -364,7 +361,6 @@ bool VdcStateCheck(const uint8_t* block) {
 }
 
 void VdcStateApply(const uint8_t*) {
-    PastScrollLatch = false; // as the machine's clocks have it after a load
     MarkAllDirty();
     // The drawn lines follow from the display end and VPR, so that a block saved when fewer
     // lines were drawn (or one whose lines are out of range) shows the whole picture.

@@ -36,7 +36,7 @@ constexpr int VdcRegisterCount = 20;
 // Control register (CR) bits.
 constexpr uint16_t CrRasterIrq = 0x0004, CrVblankIrq = 0x0008, CrSprites = 0x0040, CrBackground = 0x0080;
 // DMA control register (DCR) bits.
-constexpr uint16_t DcrDmaEndIrq = 0x0001, DcrDmaEveryFrame = 0x0010;
+constexpr uint16_t DcrDmaEndIrq = 0x0001, DcrCopyEndIrq = 0x0002, DcrDmaEveryFrame = 0x0010;
 
 // Status byte bits.
 constexpr uint8_t StatusCollision = 0x01, StatusRaster = 0x04, StatusSpriteDmaEnd = 0x08,
@@ -89,13 +89,6 @@ static_assert(offsetof(VdcState, BatColumnMask) == 562 && offsetof(VdcState, Def
 // ScrollChanged: no scroll write since the last line, the first one before the line's scroll
 // latch, or after it.
 constexpr uint8_t ScrollChangedEarly = 1, ScrollChangedLate = 2;
-// Set by VdcScrollLatch, cleared by VdcLine and by a state load; not saved.
-extern bool PastScrollLatch;
-// CR as it stood before the line's first write of it or of a scroll register: the layers' enable
-// bits are taken with the scroll values, at the line's scroll latch.
-extern uint16_t SavedCr;
-// Neither layer was on as the frame started: the display window shows the border colour.
-extern bool BurstMode;
 
 constexpr int VramWords = 32768;
 // Word addresses past $7FFF wrap onto Vram, as the write address's own increment does.
@@ -118,14 +111,16 @@ inline constexpr StateBlock VdcStateBlock{.name = "video display controller",
                                           .check = VdcStateCheck,
                                           .apply = VdcStateApply};
 void SetDisplayHeight(int32_t lines);
-// Advances one line. Returns the cycles after which VdcScrollLatch is due in this line (when
-// the line requested the raster interrupt), or 0.
-int32_t VdcLine();
-// The moment of a line after which the controller has taken the next line's scroll values: a
-// scroll register written later in the line shows from the line after the next one.
-void VdcScrollLatch();
+// VDW and VPR as written take effect (a write in the active display waits for the frame's start).
+void VdcApplyVerticalTiming();
+// Copies `words` words from `source` to `destination` as one block move; whatever runs past word
+// $7FFF of either is not copied.
+void CopyVramWords(uint16_t source, uint16_t destination, int32_t words);
+// Advances one line, which starts at cycle `start`.
+void VdcLine(int64_t start);
 // Measured on the reference: a handler of the raster interrupt that writes a scroll register
-// within this many cycles of the line's start changes the match line itself, later the next.
+// within this many cycles of the line's start changes the match line itself, later the next:
+// the line takes its scroll values then (its scroll latch; only a raster line has one).
 constexpr int32_t ScrollLatchCycles = 72;
 // Where the beam is at ClockNow(): the line (CurrentLine) and the dot of it in the current dot
 // clock, counted from the line's start (the moment VdcLine runs, as the last line's display ends).

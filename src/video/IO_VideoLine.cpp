@@ -9,6 +9,7 @@
 #include "video/IO_Video.h"
 #include "video/Picture.h"
 #include "video/Sprites.h"
+#include "video/VideoTiming.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,35 +24,18 @@ bool CrBit(uint16_t bit) {
     return (Vdc.Registers[CR] & bit) != 0;
 }
 
-// The cycle at which the current line began.
-int64_t LineStart = 0;
 // How far line NextDrawLine is drawn already, in display dots: a colour written while it was
 // shown has drawn the dots before the write.
 int32_t PartialDot = 0;
 
-int32_t MasterClocksPerDot() {
-    switch (PaletteDotClock()) {
-    case DotClock5Mhz: return 4;
-    case DotClock7Mhz: return 3;
-    default: return 2;
-    }
-}
-
-// A line is 1365 master clocks; the line starts as the display of the last one ends, and its
-// own display begins that much later, less its width: the display window ends where the next
-// line starts, but for these few master clocks (measured on the reference with raster bars).
-constexpr int32_t LineMasterClocks = 1365, DisplayEndLag = 10;
-
 // The display dot the beam is at in the current line, cut to 0..the display width.
 int32_t BeamDisplayDot() {
-    const int32_t perDot = MasterClocksPerDot(), width = DrawnWidth();
-    const int64_t start = LineMasterClocks - int64_t{width} * perDot + DisplayEndLag;
-    const int64_t masters = (ClockNow() - LineStart) * 3 - start;
-    return static_cast<int32_t>(std::clamp<int64_t>(masters / perDot, 0, width));
+    const int64_t masters = (ClockNow() - VdcTiming.LineStart - DisplayStartCycles()) * 3;
+    return static_cast<int32_t>(std::clamp<int64_t>(masters / MasterClocksPerDot(), 0, DrawnWidth()));
 }
 
 void DrawWholeLines(int32_t first, int32_t last) {
-    if (BurstMode) {
+    if (VdcTiming.BurstMode) {
         FillDisplayLines(first, last, DisplayColourTable[BorderSlot]);
         return;
     }
@@ -97,7 +81,7 @@ template <typename Draw> void WithSavedScroll(Draw draw) {
     int32_t reference = Vdc.ByrReferenceLine;
     Vdc.Registers[BXR] = static_cast<uint16_t>(Vdc.SavedBxr);
     Vdc.Registers[BYR] = static_cast<uint16_t>(Vdc.SavedByr);
-    Vdc.Registers[CR] = SavedCr;
+    Vdc.Registers[CR] = VdcTiming.SavedCr;
     Vdc.ByrReferenceLine = Vdc.SavedByrReferenceLine;
     draw();
     Vdc.Registers[BXR] = bxr;
@@ -161,35 +145,15 @@ bool RasterAndSplits(int32_t line) {
     return false;
 }
 
-void CopySpriteTable() {
-    uint16_t* table = &Vdc.SpriteTable[0][0];
-    for (uint32_t i = 0; i < 256; ++i)
-        table[i] = Vram[(Vdc.Registers[SATB] + i) & (VramWords - 1)];
-}
-
-// Vertical blank start with the sprite DMA, the DMA's end report, and a vertical-blank
-// interrupt that waited because a raster interrupt came at the same line.
-bool BlankAndDma(int32_t line, bool irq) {
+// Vertical blank start, and a vertical-blank interrupt that waited because a raster interrupt
+// came at the same line. (The sprite DMA is the timing's: VideoTiming.)
+bool BlankInterrupt(int32_t line, bool irq) {
     if (line == Vdc.DisplayEndLine + 1) {
-        if (Vdc.SpriteDmaPending || (Vdc.Registers[DCR] & DcrDmaEveryFrame)) {
-            CopySpriteTable();
-            IoNote(IoNoteKind::SpriteDma, 0);
-            Vdc.SpriteDmaPending = 1;
-            Vdc.Status &= ~StatusSpriteDmaEnd;
-        }
         if (irq) {
             Vdc.DeferredVblank = 1;
             return true;
         }
         return CrBit(CrVblankIrq);
-    }
-    if (line == Vdc.SpriteDmaEndLine) {
-        if (Vdc.SpriteDmaPending) {
-            Vdc.Status |= StatusSpriteDmaEnd;
-            Vdc.SpriteDmaPending = 0;
-            if (Vdc.Registers[DCR] & DcrDmaEndIrq) irq = true;
-        }
-        return irq;
     }
     if (Vdc.DeferredVblank && !irq) {
         Vdc.DeferredVblank = 0;
@@ -204,18 +168,17 @@ void SetFrameSink(FrameSink* sink) {
     Sink = sink;
 }
 
-int32_t VdcLine() {
+void VdcLine(int64_t start) {
     int32_t line = Vdc.CurrentLine = (Vdc.CurrentLine + 1) % LinesPerFrame;
-    LineStart = ClockNow();
-    PastScrollLatch = false;
     // Set once as the blank begins, so that a program counting status reads counts frames.
     if (line == Vdc.DisplayEndLine + 1) Vdc.Status |= StatusVerticalBlank;
     Vdc.Status &= ~StatusRaster;
     LateScrollSplit(line);
     if (line == 0) {
         Vdc.Status &= ~StatusVerticalBlank;
+        if (VdcTiming.VerticalPending) VdcApplyVerticalTiming();
         // With neither layer on as the frame starts, the controller draws nothing all frame.
-        BurstMode = !CrBit(CrBackground | CrSprites);
+        VdcTiming.BurstMode = !CrBit(CrBackground | CrSprites);
         Vdc.NextDrawLine = Vdc.FirstDrawnLine;
         PartialDot = 0;
         Vdc.ByrReferenceLine = 0;
@@ -225,16 +188,13 @@ int32_t VdcLine() {
     }
     const bool raster = RasterAndSplits(line);
     Vdc.ScrollChanged = 0;
-    if (BlankAndDma(line, raster)) IrqRaise(IrqSource::Video);
-    return raster ? ScrollLatchCycles : 0;
-}
-
-void VdcScrollLatch() {
-    PastScrollLatch = true;
+    if (BlankInterrupt(line, raster)) IrqRaise(IrqSource::Video);
+    VdcTimingLine(start, raster ? ScrollLatchCycles : 0);
 }
 
 TBeam VdcBeam() {
-    return {Vdc.CurrentLine, static_cast<int32_t>((ClockNow() - LineStart) * 3 / MasterClocksPerDot())};
+    return {Vdc.CurrentLine,
+            static_cast<int32_t>((ClockNow() - VdcTiming.LineStart) * 3 / MasterClocksPerDot())};
 }
 
 void VdcCatchUpLines() {

@@ -1,13 +1,17 @@
 // Random sequences of colour encoder and video controller port accesses, lines and frames, and
 // video state blocks patched from the current one and loaded back.
+#include "cpu/CPU.h"
 #include "emulation/Machine.h"
+#include "emulation/PCE.h"
 #include "hosts/headless/MemorySurface.h"
 #include "hosts/headless/VirtualClock.h"
+#include "io/Clock.h"
 #include "io/IO.h"
 #include "platform/Platform.h"
 #include "video/Background.h"
 #include "video/IO_Palette.h"
 #include "video/IO_Video.h"
+#include "video/VideoTiming.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +66,13 @@ void PatchedLoad(Input& in) {
     StateBlockLoad(VdcStateBlock, block);
 }
 
+// A line with the clock moved on to its start, then whatever video event is due.
+void RunLine() {
+    CycleCounter += CyclesPerLine;
+    VdcLine(ClockNow());
+    VdcEvent();
+}
+
 void CheckInvariants() {
     Require(Vdc.SelectedRegister >= 0 && Vdc.SelectedRegister < VdcRegisterCount, "register selection");
     Require(Vdc.DisplayWidth >= 8 && Vdc.DisplayWidth <= MaxDisplayWidth, "display width");
@@ -94,11 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 4: SetRegister(in); break;
         case 5:
             for (int n = in.Next(); n > 0 && lines < MaxLinesPerInput; --n, ++lines)
-                VdcLine();
+                RunLine();
             break;
         case 6:
             for (int n = 0; n < 263 && lines < MaxLinesPerInput; ++n, ++lines)
-                VdcLine();
+                RunLine();
             break;
         case 7:
             if (op & 0x80)

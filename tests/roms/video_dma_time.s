@@ -3,9 +3,12 @@
 ; every other one starts a copy: $100 words as the vertical blank begins, $100 words at line
 ; 20, $20 words as the blank begins, $20 words at line 20; the frame after each lets the copy
 ; end undisturbed. The line-20 interrupt of the frames whose copy began in the blank prints the
-; four counts on map rows 2, 4, 6 and 8, in that order.
+; four counts on map rows 2, 4, 6 and 8, in that order. Row 10: the sprite-table DMA, repeated
+; every frame (DCR bit 4), from the vertical-blank interrupt to its end interrupt (DCR bit 0),
+; counted in two of the frames without a copy.
 .include "pce.inc"
 .include "measure.inc"
+.macpack longbranch
 
 .zeropage
 value: .res 2
@@ -14,7 +17,7 @@ scratch: .res 1
 count: .res 2
 frames: .res 1
 started: .res 1         ; the result the running copy's end goes to: 0, 2, 4 or 6
-results: .res 8
+results: .res 10
 
 .code
 reset:
@@ -22,13 +25,14 @@ reset:
     lda #$07
     sta IRQ_MASK
     measure_setup
-    ldx #7
+    ldx #9
 @clear:
     stz <results,x
     dex
     bpl @clear
     stz <frames
-    vreg VDC_DCR, $0002 ; the VRAM copy's end interrupt
+    vreg VDC_SATB, $7F00
+    vreg VDC_DCR, $0013 ; the copies' end interrupts; the sprite-table DMA every frame
     vreg VDC_RCR, 64+20
     vreg VDC_CR, $008C  ; background, raster and vertical-blank interrupts
     lda #$05
@@ -45,26 +49,43 @@ vdc_irq:
     phx
     lda a:VDC_AR
     bit #$04
-    bne @line20
+    jne @line20
     bit #$10
-    bne @copy_end
+    jne @copy_end
+    bit #$08
+    jne @table_end
     inc <frames         ; vertical blank: the copies of frames 0 and 4 start here
     lda <frames
     and #3
-    beq start_copy
-    bra done
+    jeq start_copy
+    cmp #1
+    jne done
+    stz <count          ; frames 1 and 5 time the sprite-table DMA
+    stz <count+1
+    jmp done
+@table_end:
+    lda <frames
+    and #3
+    cmp #1
+    jne done
+    lda <count
+    sta <results+8
+    lda <count+1
+    sta <results+9
+    jmp done
 @line20:
     lda <frames         ; frames 2 and 6 start theirs here, frames 0 and 4 print
     and #3
     cmp #2
-    beq start_copy
+    jeq start_copy
     cmp #0
-    bne done
+    jne done
     print_at results, 2, 2
     print_at results+2, 4, 2
     print_at results+4, 6, 2
     print_at results+6, 8, 2
-    bra done
+    print_at results+8, 10, 2
+    jmp done
 @copy_end:
     ldx <started
     lda <count
@@ -92,7 +113,7 @@ start_copy:
     stz <count
     stz <count+1
     st2 #$00            ; the copy starts here
-    bra done
+    jmp done
 
 ignore:
     rti

@@ -2,6 +2,8 @@
 ; counted in turns of the main loop (10 cycles each): raster interrupts at lines 100, 101 and
 ; 200, then the vertical blank. Printed (hexadecimal, at the vertical blank) on map rows 2, 4
 ; and 6: line 100 to line 101, line 200 to the vertical blank, the vertical blank to line 100.
+; The line-101 interrupt also writes VDW 210, which the active display does not take: the
+; blank still comes after line 239 (the vertical blank writes VDW 239 back).
 .include "pce.inc"
 .include "measure.inc"
 
@@ -66,9 +68,11 @@ vdc_irq:
     sta <one_line+1
     inc <phase
     vreg VDC_RCR, 64+200
+    vreg VDC_VDW, 210
     pla
     rti
 @blank:
+    vreg VDC_VDW, 239
     lda <count
     sta <raster_to_blank
     lda <count+1

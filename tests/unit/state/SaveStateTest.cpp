@@ -7,11 +7,13 @@
 #include "io/IO_Timer.h"
 #include "support/Machine.h"
 #include "video/IO_Video.h"
+#include "video/VideoTiming.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -29,7 +31,8 @@ constexpr size_t TimerOffset = 17533;
 constexpr size_t IrqMaskOffset = 17536;
 constexpr size_t CdLatchOffset = 17537;
 constexpr size_t JoypadOffset = 83974;
-constexpr size_t ClockOffset = 83985; // the 64-bit clock, then the next line's cycle
+constexpr size_t ClockOffset = 83985;       // the 64-bit clock, then the next line's cycle
+constexpr size_t VideoTimingOffset = 84001; // VdcTimingState
 
 // The offsets at which two files differ (the first few), for a readable failure.
 std::string Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -180,27 +183,35 @@ const Refusal Refusals[] = {
     {"cut after the magic", [](auto& f) { f.resize(7); }, "The file is 7 bytes long"},
     {"cut after the processor tag", [](auto& f) { f.resize(12); }, "The file is 12 bytes long"},
     {"cut before the I/O tag", [](auto& f) { f.resize(IoTagOffset); }, "The file is 16502 bytes long"},
-    {"one byte short", [](auto& f) { f.pop_back(); }, "The file is 84000 bytes long"},
-    {"one byte too many", [](auto& f) { f.push_back(0); }, "The file is 84002 bytes long"},
+    {"one byte short", [](auto& f) { f.pop_back(); }, "The file is 84053 bytes long"},
+    {"one byte too many", [](auto& f) { f.push_back(0); }, "The file is 84055 bytes long"},
     {"cut to a version 3 file's size", [](auto& f) { f.resize(StateFileSizeV3); },
      "block 1 of 12 (magic, offset 0)"},
-    {"version 3 magic", [](auto& f) { f[6] = '3'; }, "block 1 of 13 (magic, offset 0)"},
-    {"wrong magic", [](auto& f) { f[6] = '5'; }, "block 1 of 13 (magic, offset 0)"},
+    {"version 3 magic", [](auto& f) { f[6] = '3'; }, "block 1 of 14 (magic, offset 0)"},
+    {"wrong magic", [](auto& f) { f[6] = '5'; }, "block 1 of 14 (magic, offset 0)"},
     {"wrong processor tag", [](auto& f) { f[CpuTagOffset + 4] = 'X'; },
-     "block 2 of 13 (processor tag, offset 7)"},
+     "block 2 of 14 (processor tag, offset 7)"},
     {"processor run state 6", [](auto& f) { Put32(f, RunStateOffset, 6); },
-     "block 4 of 13 (processor, offset 21)"},
-    {"wrong I/O tag", [](auto& f) { f[IoTagOffset] = 's'; }, "block 5 of 13 (I/O tag, offset 16502)"},
+     "block 4 of 14 (processor, offset 21)"},
+    {"wrong I/O tag", [](auto& f) { f[IoTagOffset] = 's'; }, "block 5 of 14 (I/O tag, offset 16502)"},
     {"pad index outside the tap", [](auto& f) { f[JoypadOffset + 2] = 6; },
-     "block 12 of 13 (joypad, offset 83974)"},
+     "block 12 of 14 (joypad, offset 83974)"},
     {"port bits no console gives", [](auto& f) { f[JoypadOffset] = 0x00; },
-     "block 12 of 13 (joypad, offset 83974)"},
+     "block 12 of 14 (joypad, offset 83974)"},
     {"next line already past", [](auto& f) { Add64(f, ClockOffset, CyclesPerLine); },
-     "block 13 of 13 (clock, offset 83985)"},
+     "block 13 of 14 (clock, offset 83985)"},
     {"next line more than a line away", [](auto& f) { Add64(f, ClockOffset + 8, CyclesPerLine); },
-     "block 13 of 13 (clock, offset 83985)"},
+     "block 13 of 14 (clock, offset 83985)"},
     {"clock below zero", [](auto& f) { Add64(f, ClockOffset, INT64_MIN / 2); },
-     "block 13 of 13 (clock, offset 83985)"},
+     "block 13 of 14 (clock, offset 83985)"},
+    {"video line started before power-on", [](auto& f) { Add64(f, VideoTimingOffset, INT64_MIN / 2); },
+     "block 14 of 14 (video timing, offset 84001)"},
+    {"a VRAM copy longer than the controller can ask for",
+     [](auto& f) { Put32(f, VideoTimingOffset + offsetof(VdcTimingState, CopyWords), 0x10001); },
+     "block 14 of 14 (video timing, offset 84001)"},
+    {"more of a VRAM copy left than it has",
+     [](auto& f) { Put32(f, VideoTimingOffset + offsetof(VdcTimingState, CopyWordsLeft), 5); },
+     "block 14 of 14 (video timing, offset 84001)"},
 };
 
 TEST_F(SaveState, RefusedFileLeavesTheGameAsItWas) {

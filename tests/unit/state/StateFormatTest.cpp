@@ -29,6 +29,13 @@ std::string Timing() {
         "the next video line, after the clock by at most one line (455 cycles). The timer counts at every\n"
         "multiple of 1024 cycles of the clock, so the clock places it. A state continues exactly from the\n"
         "cycle it was saved at, however long the play before it.\n"
+        "\nThe video timing (`VdcTimingState`, `src/video/VideoTiming.h`): the cycle the current line\n"
+        "began; the cycles of the line's scroll latch, of the VRAM-to-VRAM copy's end and of the start of\n"
+        "a sprite-table DMA under way (each INT64_MAX when there is none), and the sprite-table words\n"
+        "copied so far; the words of the copy under way or waiting for the blank, those still to go, its\n"
+        "source and destination; `CR` as it was before the line's first write of it or of a scroll\n"
+        "register; and three flags: the line's scroll latch has passed, the frame began with both layers\n"
+        "off, `VDW` or `VPR` was written in the display and waits for the next frame.\n"
         "\n## Version 3\n\nA version 3 file (" +
         std::to_string(size) + " bytes) has the blocks above from the magic to the `" +
         StateLayoutV3.back()->name + "` block, in\nthe same places, with the magic \"" +
@@ -43,8 +50,10 @@ std::string Timing() {
            "timer, whose period divides 2^32, still counts where it did); the next line comes where that\n"
            "machine's next line would have, at the next multiple of 453 of the counter, and lines go on "
            "every\n"
-           "455 cycles from there; a scroll latch the last line had asked for is lost, as version 3 always\n"
-           "lost it.\n";
+           "455 cycles from there; the video's line began one 453-cycle line before that, no DMA or copy\n"
+           "is under way (a sprite-table DMA asked for starts at the next blank) and whether the frame\n"
+           "began with both layers off is taken from `CR`; a scroll latch the last line had asked for is\n"
+           "lost, as version 3 always lost it.\n";
 }
 
 std::string StateFormat() {

@@ -19,7 +19,7 @@ class VdcLines : public VideoTest {
     void RunFrame(std::set<int>& irqLines, std::set<int>& rasterLines) {
         ASSERT_EQ(+Vdc.CurrentLine, 0);
         for (int i = 0; i < 263; ++i) {
-            VdcLine();
+            NextLine();
             if (IrqStatus & 0x02) irqLines.insert(+Vdc.CurrentLine);
             if (Vdc.Status & StatusRaster) rasterLines.insert(+Vdc.CurrentLine);
             IrqStatus = 0;
@@ -30,7 +30,7 @@ class VdcLines : public VideoTest {
 TEST_F(VdcLines, FrameEndsAtTheLastDisplayLineAndBlankFollows) {
     for (int i = 1; i <= 263; ++i) {
         int32_t frames = Vdc.FrameCounter;
-        VdcLine();
+        NextLine();
         int line = Vdc.CurrentLine;
         ASSERT_EQ(line, i % 263);
         EXPECT_EQ(+Vdc.FrameCounter - frames, line == 239 ? 1 : 0) << line;
@@ -38,10 +38,10 @@ TEST_F(VdcLines, FrameEndsAtTheLastDisplayLineAndBlankFollows) {
     }
     // Set once as the blank begins: a program counting the bit counts each frame once.
     RunToLine(239);
-    VdcLine();
+    NextLine();
     EXPECT_EQ(In(0x0000) & StatusVerticalBlank, StatusVerticalBlank);
     for (int line = 241; line < 263; ++line) {
-        VdcLine();
+        NextLine();
         EXPECT_EQ(In(0x0000) & StatusVerticalBlank, 0) << line;
     }
     RunToLine(240);
@@ -84,29 +84,113 @@ TEST_F(VdcLines, RasterCompareAndVerticalBlankInterrupts) {
     }
 }
 
-TEST_F(VdcLines, SpriteDmaCopiesAtBlankStartAndReportsItsEnd) {
+struct CopyTimingCase {
+    const char* what;
+    uint16_t cr; // as the frame starts
+    int startLine;
+    uint16_t lenr, dcr;
+    int runLine;   // the line in whose period the copy runs to its end
+    int32_t endAt; // cycles from that line's start
+};
+
+// A VRAM-to-VRAM copy moves a word each four dots (16 master clocks at 5.37 MHz) while the
+// display fetches nothing: from the display start of the last display line (239 here) to that
+// of the frame's last line. Its end copies the words, sets status bit 4 and, with DCR bit 1,
+// requests the interrupt.
+TEST_F(VdcLines, VramCopyTakesItsTimeOutsideTheDisplay) {
+    constexpr int32_t DisplayStart = (1365 - 256 * 4 + 10) / 3; // 117
+    const CopyTimingCase cases[] = {
+        {"started in the blank", 0x80, 245, 0x00FF, 0x0002, 245, 1366},
+        {"without its interrupt", 0x80, 245, 0x00FF, 0x0000, 245, 1366},
+        {"started in the display waits", 0x80, 100, 0x001F, 0x0002, 239, DisplayStart + 171},
+        {"started in the last display line before its display", 0x40, 239, 0x001F, 0x0002, 239,
+         DisplayStart + 171},
+        {"with neither layer on it runs at once", 0x00, 100, 0x001F, 0x0002, 100, 171},
+    };
+    for (const CopyTimingCase& c : cases) {
+        SetReg(CR, c.cr);
+        RunToLine(0);
+        RunToLine(c.startLine);
+        Vram[0x1000] = 0xABCD;
+        Vram[0x2000] = 0;
+        SetReg(DCR, c.dcr);
+        SetReg(SOUR, 0x1000);
+        SetReg(DESR, 0x2000);
+        SetReg(LENR, c.lenr);
+        In(0x0000);
+        IrqStatus = 0;
+        if (c.runLine != c.startLine) {
+            EXPECT_EQ(VdcTiming.CopyEndAt, ClockNever) << c.what;
+            RunToLine(c.runLine);
+        }
+        const int64_t start = ClockNow();
+        ASSERT_EQ(VdcTiming.CopyEndAt, start + c.endAt) << c.what;
+        CycleCounter += c.endAt - 1;
+        VdcEvent();
+        EXPECT_EQ(Vram[0x2000], 0) << c.what;
+        EXPECT_EQ(Vdc.Status & StatusVramCopyEnd, 0) << c.what;
+        CycleCounter += 1;
+        VdcEvent();
+        EXPECT_EQ(Vram[0x2000], 0xABCD) << c.what;
+        EXPECT_EQ(Vdc.Status & StatusVramCopyEnd, StatusVramCopyEnd) << c.what;
+        EXPECT_EQ(IrqStatus, c.dcr ? 0x02 : 0) << c.what;
+        EXPECT_EQ(VdcTiming.CopyEndAt, ClockNever) << c.what;
+        RunToLine(0);
+    }
+}
+
+// A copy longer than the blank stops where the display starts fetching and goes on in the
+// next blank with the words it has left.
+TEST_F(VdcLines, AVramCopyLongerThanTheBlankGoesOnInTheNext) {
+    constexpr int32_t DisplayStart = (1365 - 256 * 4 + 10) / 3;
+    SetReg(CR, CrBackground);
+    RunToLine(0);
+    RunToLine(250);
+    SetReg(LENR, 0x0FFF); // 4096 words: 21846 cycles, longer than the 12 lines left
+    RunToLine(262);
+    const int64_t stop = ClockNow() + DisplayStart;
+    const int32_t words = static_cast<int32_t>((stop - (ClockNow() - 12 * CyclesPerLine)) * 3 / 16);
+    EXPECT_EQ(VdcTiming.CopyEndAt, ClockNever);
+    EXPECT_EQ(VdcTiming.CopyWordsLeft, 4096 - words);
+    RunToLine(239);
+    EXPECT_EQ(VdcTiming.CopyEndAt, ClockNow() + DisplayStart + (int64_t{4096 - words} * 16 + 2) / 3);
+}
+
+// The sprite-table DMA starts at the last display line's display start and copies a word each
+// four dots, each word as its time comes (a word written before then shows); at its end, 1366
+// cycles on, it reports with status bit 3 and, with DCR bit 0, the interrupt.
+TEST_F(VdcLines, SpriteDmaCopiesOutsideTheDisplayAndReportsItsEnd) {
+    constexpr int32_t DisplayStart = (1365 - 256 * 4 + 10) / 3, Length = 1366;
     for (int i = 0; i < 256; ++i)
         Vram[0x7F00 + i] = static_cast<uint16_t>(0x1000 + i);
     SetReg(DCR, 0x0001);
     RunToLine(100);
     SetReg(SATB, 0x7F00);
     RunToLine(239);
+    const int64_t start = ClockNow() + DisplayStart;
+    ASSERT_EQ(VdcTiming.TableStartAt, start);
     EXPECT_EQ(+Vdc.SpriteTable[0][0], 0);
-    VdcLine();
+    // Half way the first 128 words are copied; a write to a later one shows.
+    CycleCounter += DisplayStart + Length / 2;
+    WriteVram(0x7F00 + 200, 0x5555);
     EXPECT_EQ(+Vdc.SpriteTable[0][0], 0x1000);
-    EXPECT_EQ(+Vdc.SpriteTable[63][3], 0x10FF);
     IrqStatus = 0;
-    RunToLine(243);
+    CycleCounter = static_cast<int32_t>(start + Length - 1);
+    VdcEvent();
     EXPECT_EQ(+Vdc.Status & StatusSpriteDmaEnd, 0);
     EXPECT_EQ(IrqStatus, 0);
-    VdcLine();
+    CycleCounter += 1;
+    VdcEvent();
     EXPECT_EQ(+Vdc.Status & StatusSpriteDmaEnd, StatusSpriteDmaEnd);
     EXPECT_EQ(IrqStatus, 0x02);
+    EXPECT_EQ(+Vdc.SpriteTable[50][0], 0x5555);
+    EXPECT_EQ(+Vdc.SpriteTable[63][3], 0x10FF);
     // Without a new request and without DCR bit 4 the next frame copies nothing.
     Vram[0x7F00] = 0x2222;
     IrqStatus = 0;
     RunToLine(245);
     RunToLine(245);
+    EXPECT_EQ(VdcTiming.TableStartAt, ClockNever);
     EXPECT_EQ(+Vdc.SpriteTable[0][0], 0x1000);
     EXPECT_EQ(IrqStatus, 0);
 }
@@ -117,15 +201,15 @@ TEST_F(VdcLines, SpriteDmaEveryFrameAndPastTheEndOfVram) {
     SetReg(SATB, 0x7FFF);
     SetReg(DCR, 0x0010);
     In(0x0000);
-    RunToLine(240);
-    EXPECT_EQ(+Vdc.SpriteTable[0][0], 0xAAAA);
-    EXPECT_EQ(+Vdc.SpriteTable[0][1], 0xBBBB); // the table wraps to word 0
-    Vram[0x7FFF] = 0xCCCC;
-    RunToLine(240);
-    EXPECT_EQ(+Vdc.SpriteTable[0][0], 0xCCCC);
-    RunToLine(244);
-    EXPECT_EQ(In(0x0000) & StatusSpriteDmaEnd, StatusSpriteDmaEnd);
-    EXPECT_EQ(IrqStatus, 0) << "DCR bit 0 is clear";
+    for (uint16_t word : {0xAAAA, 0xCCCC}) {
+        Vram[0x7FFF] = word;
+        RunToLine(239);
+        RunVramEvents();
+        EXPECT_EQ(+Vdc.SpriteTable[0][0], word);
+        EXPECT_EQ(+Vdc.SpriteTable[0][1], 0xBBBB); // the table wraps to word 0
+        EXPECT_EQ(In(0x0000) & StatusSpriteDmaEnd, StatusSpriteDmaEnd);
+        EXPECT_EQ(IrqStatus, 0) << "DCR bit 0 is clear";
+    }
 }
 
 // Display ends past the last FrameBuffer line: splits and frame ends there draw nothing
@@ -134,12 +218,13 @@ TEST_F(VdcLines, DisplayEndsBeyondTheFrameBufferAreSafe) {
     for (int end : {256, 258, 261, 262, 300, 511}) {
         SetReg(VDW, static_cast<uint16_t>(end));
         SetReg(CR, 0x00C4);
+        RunToLine(0); // a height written in the display takes effect as the next frame starts
         int32_t frames = Vdc.FrameCounter;
         for (int frame = 0; frame < 2; ++frame) {
             for (int i = 0; i < 263; ++i) {
                 SetReg(RCR, static_cast<uint16_t>(64 + (i * 7) % 300));
                 SetReg(BXR, static_cast<uint16_t>(i));
-                VdcLine();
+                NextLine();
             }
         }
         EXPECT_EQ(+Vdc.FrameCounter - frames, end <= 262 ? 2 : 0) << end;
@@ -204,7 +289,7 @@ TEST_F(VdcSplits, ChangesShowFromTheLineTheyWereMadeIn) {
         SetReg(RCR, c.rcr);
         MarkFrameBuffer();
         RunToLine(c.writeLine);
-        if (c.late) VdcScrollLatch();
+        if (c.late) VdcTiming.PastScrollLatch = 1;
         SetReg(c.reg, c.value);
         RunToLine(239);
         for (int d = 0; d < 256; ++d) {
@@ -267,15 +352,25 @@ TEST_F(VdcSplits, SkippedFramesDrawNothingButKeepTheirInterrupts) {
     EXPECT_EQ(LitPixel(0), 0);
 }
 
-// Only a line that requests the raster interrupt asks for its scroll latch.
-TEST_F(VdcLines, TheRasterInterruptLineAsksForItsScrollLatch) {
+// Only a line that requests the raster interrupt has a scroll latch, ScrollLatchCycles into it;
+// the video event takes it then.
+TEST_F(VdcLines, TheRasterInterruptLineHasItsScrollLatch) {
     SetReg(RCR, 164);
     for (uint16_t cr : {0x0004, 0x0008}) {
         SetReg(CR, cr);
         for (int i = 0; i < 263; ++i) {
-            const int32_t latch = VdcLine();
-            EXPECT_EQ(latch, cr == 0x0004 && Vdc.CurrentLine == 100 ? ScrollLatchCycles : 0)
+            NextLine();
+            const bool raster = cr == 0x0004 && Vdc.CurrentLine == 100;
+            EXPECT_EQ(VdcTiming.ScrollLatchAt, raster ? ClockNow() + ScrollLatchCycles : ClockNever)
                 << "cr " << cr << " line " << Vdc.CurrentLine;
+            if (!raster) continue;
+            CycleCounter += ScrollLatchCycles - 1;
+            VdcEvent();
+            EXPECT_EQ(+VdcTiming.PastScrollLatch, 0);
+            CycleCounter += 1;
+            VdcEvent();
+            EXPECT_EQ(+VdcTiming.PastScrollLatch, 1);
+            EXPECT_EQ(VdcTiming.ScrollLatchAt, ClockNever);
         }
     }
 }

@@ -107,6 +107,7 @@ TEST_F(VdcPorts, VramCopyStopsAtTheEndOfVramButAddressesAdvance) {
         SetReg(SOUR, c.sour);
         SetReg(DESR, c.desr);
         SetReg(LENR, c.lenr);
+        RunVramCopy();
         for (int i = 0; i < c.copied; ++i)
             ASSERT_EQ(Vram[c.desr + i], (c.sour + i) ^ 0x5555) << std::hex << c.sour << " word " << i;
         if (c.desr + c.copied < VramWords && c.desr != c.sour) {
@@ -119,7 +120,7 @@ TEST_F(VdcPorts, VramCopyStopsAtTheEndOfVramButAddressesAdvance) {
         EXPECT_EQ(+Vdc.Registers[SOUR], c.sourAfter);
         EXPECT_EQ(+Vdc.Registers[DESR], c.desrAfter);
         EXPECT_EQ(+Vdc.Registers[LENR], c.lenr);
-        EXPECT_EQ(In(0x0000), StatusVramCopyEnd);
+        EXPECT_EQ(In(0x0000) & StatusVramCopyEnd, StatusVramCopyEnd);
         EXPECT_EQ(IrqStatus, 0);
     }
 }
@@ -130,6 +131,7 @@ TEST_F(VdcPorts, OverlappingCopyReadsTheWholeSourceFirst) {
     SetReg(SOUR, 0x100);
     SetReg(DESR, 0x102);
     SetReg(LENR, 7);
+    RunVramCopy();
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(Vram[0x102 + i], i + 1);
 }
@@ -223,6 +225,10 @@ TEST_F(VdcPorts, ResetPointsTheDataPortAtRegisterZero) {
 TEST_F(VdcPorts, StatusReadClearsIt) {
     SetReg(SOUR, 0);
     SetReg(LENR, 0);
+    RunVramCopy();
+    In(0x0000);
+    SetReg(LENR, 0);
+    RunVramCopy();
     SetReg(SATB, 0x7F00);
     EXPECT_EQ(In(0x0000), StatusVramCopyEnd);
     EXPECT_EQ(In(0x0000), 0);

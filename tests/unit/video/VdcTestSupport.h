@@ -3,14 +3,18 @@
 #pragma once
 #include "cpu/CPU.h"
 #include "emulation/Machine.h"
+#include "emulation/PCE.h"
+#include "io/Clock.h"
 #include "io/IO.h"
 #include "io/IO_IRQ.h"
 #include "platform/FrameSink.h"
 #include "video/IO_Palette.h"
 #include "video/IO_Video.h"
+#include "video/VideoTiming.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -66,15 +70,37 @@ class VideoTest : public ::testing::Test {
         Out(0x0404, colour & 0xFF);
         Out(0x0405, colour >> 8);
     }
+    // One line: the clock moves on by a line, to the line's start.
+    static void NextLine() {
+        CycleCounter += CyclesPerLine;
+        VdcLine(ClockNow());
+    }
     static void RunLines(int n) {
         for (int i = 0; i < n; ++i)
-            VdcLine();
+            NextLine();
     }
     // Runs lines until CurrentLine is `line`.
     static void RunToLine(int line) {
         do
-            VdcLine();
+            NextLine();
         while (Vdc.CurrentLine != line);
+    }
+    // The clock moved to the end of the VRAM copy under way (moving to the blank first when the
+    // copy waits for it), and the events run.
+    static void RunVramCopy() {
+        if (VdcTiming.CopyEndAt == ClockNever) RunToLine(Vdc.DisplayEndLine + 1);
+        RunVramEvents();
+    }
+    // The clock moved through the sprite-table DMA and the VRAM copy under way, their events run.
+    static void RunVramEvents() {
+        for (;;) {
+            const int64_t table =
+                VdcTiming.TableStartAt == ClockNever ? ClockNever : VdcTiming.TableStartAt + 1366;
+            const int64_t at = std::min(table, VdcTiming.CopyEndAt);
+            if (at == ClockNever) return;
+            CycleCounter += static_cast<int32_t>(std::max<int64_t>(at - ClockNow(), 0));
+            VdcEvent();
+        }
     }
 
     TestSink sink;

@@ -1,0 +1,234 @@
+#include "video/VideoTiming.h"
+
+#include "io/Clock.h"
+#include "io/IO.h"
+#include "io/IO_IRQ.h"
+#include "platform/FrameSink.h"
+#include "video/Background.h"
+#include "video/IO_Palette.h"
+#include "video/IO_Video.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tessel {
+
+namespace {
+constexpr VdcTimingState IdleTiming() {
+    return {.LineStart = 0,
+            .ScrollLatchAt = ClockNever,
+            .CopyEndAt = ClockNever,
+            .TableStartAt = ClockNever,
+            .TableWords = 0,
+            .CopyWords = 0,
+            .CopyWordsLeft = 0,
+            .CopySource = 0,
+            .CopyDestination = 0,
+            .SavedCr = 0,
+            .PastScrollLatch = 0,
+            .BurstMode = 1, // CR is 0 after a reset
+            .VerticalPending = 0};
+}
+
+} // namespace
+
+VdcTimingState VdcTiming = IdleTiming();
+
+namespace {
+
+// A line is 1365 master clocks. It starts as the last line's display ends, and its own display
+// begins that much later less its width, but for a few master clocks (measured on the
+// reference with raster bars).
+constexpr int32_t LineMasterClocks = 3 * CyclesPerLine, DisplayEndLag = 10;
+// The frame's last line: the copy stops where its display would start.
+constexpr int32_t LastLine = LinesPerFrame - 1;
+// Measured on the reference: both DMAs move one word each four dots.
+constexpr int32_t DotsPerCopiedWord = 4;
+constexpr int32_t TableWordCount = 256;
+
+int64_t CopyCycles(int32_t words) {
+    return (int64_t{words} * DotsPerCopiedWord * MasterClocksPerDot() + 2) / 3;
+}
+
+int64_t TableEndAt() {
+    return VdcTiming.TableStartAt == ClockNever ? ClockNever
+                                                : VdcTiming.TableStartAt + CopyCycles(TableWordCount);
+}
+
+// The sprite-table DMA copies word i as its time comes: a word written before it shows.
+void CopyTableUpTo(int64_t cycle) {
+    const int64_t reached = (cycle - VdcTiming.TableStartAt) * 3 / (DotsPerCopiedWord * MasterClocksPerDot());
+    const int32_t words =
+        static_cast<int32_t>(std::clamp<int64_t>(reached, VdcTiming.TableWords, TableWordCount));
+    uint16_t* table = &Vdc.SpriteTable[0][0];
+    for (int32_t i = VdcTiming.TableWords; i < words; ++i)
+        table[i] = Vram[(Vdc.Registers[SATB] + i) & VramMask];
+    VdcTiming.TableWords = words;
+}
+
+// At the display start of the last display line, the sprite table is copied when a SATB write
+// asked for it or DCR asks for it every frame.
+void StartTable(int64_t at) {
+    if (!Vdc.SpriteDmaPending && !(Vdc.Registers[DCR] & DcrDmaEveryFrame)) return;
+    IoNote(IoNoteKind::SpriteDma, 0);
+    Vdc.SpriteDmaPending = 1;
+    Vdc.Status &= ~StatusSpriteDmaEnd;
+    VdcTiming.TableStartAt = at;
+    VdcTiming.TableWords = 0;
+}
+
+void FinishTable() {
+    CopyTableUpTo(TableEndAt());
+    VdcTiming.TableStartAt = ClockNever;
+    Vdc.SpriteDmaPending = 0;
+    Vdc.Status |= StatusSpriteDmaEnd;
+    if (Vdc.Registers[DCR] & DcrDmaEndIrq) IrqRaise(IrqSource::Video);
+}
+
+// The copy runs while the display fetches nothing: from the display start of the last display
+// line (its fetches are done by then) to that of the frame's last line; all the time in a frame
+// with neither layer on. The first cycle from `cycle` on in the current line that it may run
+// at, or ClockNever.
+int64_t CopyMayRunFrom(int64_t cycle) {
+    if (VdcTiming.TableStartAt != ClockNever) cycle = std::max(cycle, TableEndAt());
+    if (VdcTiming.BurstMode) return cycle;
+    const int32_t line = Vdc.CurrentLine, end = Vdc.DisplayEndLine;
+    const int64_t displayStart = VdcTiming.LineStart + DisplayStartCycles();
+    if (line == end) return std::max(cycle, displayStart);
+    if (line == LastLine) return line > end && cycle < displayStart ? cycle : ClockNever;
+    return line > end ? cycle : ClockNever;
+}
+
+void ScheduleNext() {
+    ClockSchedule(ClockEvent::Video, std::min({VdcTiming.ScrollLatchAt, VdcTiming.CopyEndAt, TableEndAt()}));
+}
+
+void RunCopyFrom(int64_t cycle) {
+    VdcTiming.CopyEndAt = cycle + CopyCycles(VdcTiming.CopyWordsLeft);
+}
+
+// The display starts fetching again: what is left of a running copy waits for the next blank.
+void StopCopyAt(int64_t cycle) {
+    if (VdcTiming.CopyEndAt == ClockNever || VdcTiming.CopyEndAt <= cycle) return;
+    const int64_t started = VdcTiming.CopyEndAt - CopyCycles(VdcTiming.CopyWordsLeft);
+    const int64_t done = (cycle - started) * 3 / (DotsPerCopiedWord * MasterClocksPerDot());
+    VdcTiming.CopyWordsLeft -=
+        static_cast<int32_t>(std::clamp<int64_t>(done, 0, VdcTiming.CopyWordsLeft - 1));
+    VdcTiming.CopyEndAt = ClockNever;
+}
+
+void FinishCopy() {
+    CopyVramWords(VdcTiming.CopySource, VdcTiming.CopyDestination, VdcTiming.CopyWords);
+    VdcTiming.CopyWords = VdcTiming.CopyWordsLeft = 0;
+    VdcTiming.CopyEndAt = ClockNever;
+    Vdc.Status |= StatusVramCopyEnd;
+    if (Vdc.Registers[DCR] & DcrCopyEndIrq) IrqRaise(IrqSource::Video);
+}
+
+} // namespace
+
+int32_t MasterClocksPerDot() {
+    switch (PaletteDotClock()) {
+    case DotClock5Mhz: return 4;
+    case DotClock7Mhz: return 3;
+    default: return 2;
+    }
+}
+
+int32_t DisplayStartCycles() {
+    return (LineMasterClocks - DrawnWidth() * MasterClocksPerDot() + DisplayEndLag) / 3;
+}
+
+void VdcEvent() {
+    const int64_t now = ClockNow();
+    if (VdcTiming.ScrollLatchAt <= now) {
+        VdcTiming.ScrollLatchAt = ClockNever;
+        VdcTiming.PastScrollLatch = 1;
+    }
+    const int64_t tableEnd = TableEndAt();
+    if (tableEnd <= now) {
+        FinishTable();
+        // A copy that waited for the table starts where it ended.
+        if (VdcTiming.CopyWords > 0 && VdcTiming.CopyEndAt == ClockNever) {
+            const int64_t from = CopyMayRunFrom(tableEnd);
+            if (from != ClockNever) RunCopyFrom(from);
+        }
+    }
+    if (VdcTiming.CopyEndAt <= now) FinishCopy();
+    ScheduleNext();
+}
+
+void VdcTimingLine(int64_t start, int32_t latch) {
+    VdcTiming.LineStart = start;
+    VdcTiming.PastScrollLatch = 0;
+    VdcTiming.ScrollLatchAt = latch ? start + latch : ClockNever;
+    const int64_t displayStart = start + DisplayStartCycles();
+    if (Vdc.CurrentLine == Vdc.DisplayEndLine) StartTable(displayStart);
+    if (VdcTiming.CopyWords > 0) {
+        const bool waiting = VdcTiming.CopyEndAt == ClockNever;
+        if (VdcTiming.BurstMode) {
+            if (waiting) RunCopyFrom(start);
+        } else if (Vdc.CurrentLine == LastLine) {
+            StopCopyAt(displayStart);
+        } else if (Vdc.CurrentLine == Vdc.DisplayEndLine && waiting) {
+            RunCopyFrom(std::max(displayStart, TableEndAt() == ClockNever ? displayStart : TableEndAt()));
+        }
+    }
+    ScheduleNext();
+}
+
+void VdcSpriteTableCatchUp() {
+    if (VdcTiming.TableStartAt != ClockNever) CopyTableUpTo(ClockNow());
+}
+
+void StartVramCopy() {
+    const int32_t words = Vdc.Registers[LENR] + 1;
+    VdcTiming.CopySource = Vdc.Registers[SOUR];
+    VdcTiming.CopyDestination = Vdc.Registers[DESR];
+    Vdc.Registers[SOUR] = static_cast<uint16_t>(Vdc.Registers[SOUR] + words);
+    Vdc.Registers[DESR] = static_cast<uint16_t>(Vdc.Registers[DESR] + words);
+    VdcTiming.CopyWords = VdcTiming.CopyWordsLeft = words;
+    VdcTiming.CopyEndAt = ClockNever;
+    const int64_t from = CopyMayRunFrom(ClockNow());
+    if (from != ClockNever) RunCopyFrom(from);
+    if (Vdc.CurrentLine == LastLine && !VdcTiming.BurstMode)
+        StopCopyAt(VdcTiming.LineStart + DisplayStartCycles());
+    ScheduleNext();
+}
+
+void VdcTimingReset() {
+    VdcTiming = IdleTiming();
+    ScheduleNext();
+}
+
+bool VdcTimingCheck(const uint8_t* block) {
+    VdcTimingState loaded;
+    std::memcpy(&loaded, block, sizeof loaded);
+    const bool copy = loaded.CopyWords >= 0 && loaded.CopyWords <= 0x10000 && loaded.CopyWordsLeft >= 0 &&
+                      loaded.CopyWordsLeft <= loaded.CopyWords &&
+                      (loaded.CopyWords > 0 || loaded.CopyEndAt == ClockNever);
+    // Every cycle within a few minutes of the line's start, so that no sum of them overflows.
+    constexpr int64_t Near = int64_t{1} << 32;
+    const auto near = [&](int64_t at) {
+        return at == ClockNever || (at > loaded.LineStart - Near && at < loaded.LineStart + Near);
+    };
+    const bool table =
+        loaded.TableWords >= 0 && loaded.TableWords <= TableWordCount && near(loaded.TableStartAt);
+    return loaded.LineStart >= 0 && loaded.LineStart < (int64_t{1} << 60) && copy && table &&
+           near(loaded.ScrollLatchAt) && near(loaded.CopyEndAt) && loaded.PastScrollLatch <= 1 &&
+           loaded.BurstMode <= 1 && loaded.VerticalPending <= 1;
+}
+
+void VdcTimingApply(const uint8_t*) {
+    ScheduleNext();
+}
+
+void VdcTimingFromV3(int64_t lineStart) {
+    VdcTiming = IdleTiming();
+    VdcTiming.LineStart = lineStart;
+    VdcTiming.SavedCr = Vdc.Registers[CR];
+    VdcTiming.BurstMode = !(Vdc.Registers[CR] & (CrBackground | CrSprites));
+    ScheduleNext();
+}
+
+} // namespace tessel
