@@ -45,6 +45,7 @@ bool LoadRom(const std::string& path) {
 struct Options {
     std::string rom;
     long frames = 60;
+    long callCycles = CyclesPerFrame; // processor cycles a run-loop call
     std::string screenshot, wav, loadState, saveState, input;
     std::string symbols, debugInfo, dumpRam, dumpVram, trace;
     long exitOnWrite = -1; // a logical address
@@ -58,13 +59,14 @@ struct Options {
 };
 
 void Usage() {
-    std::fprintf(stderr,
-                 "usage: tessel-headless ROM [--frames N] [--screenshot out.png] [--hash] [--wav out.wav]\n"
-                 "       [--sound-format 0-11] [--load-state F] [--save-state F] [--input SCRIPT]\n"
-                 "       [--unthrottled] [--symbols FILE] [--dump-ram FILE] [--dump-vram FILE]\n"
-                 "       [--stop-on-undefined] [--exit-on-write ADDR] [--trace FILE] [--debug-info FILE]\n"
-                 "       [--run-ahead 0-4] [--region auto|pce|tg16] [--cheat ADDR:VAL[:CMP]]...\n"
-                 "       tessel-headless --dap    (a Debug Adapter Protocol session on stdin/stdout)\n");
+    std::fprintf(
+        stderr,
+        "usage: tessel-headless ROM [--frames N] [--call-cycles N] [--screenshot out.png]\n"
+        "       [--hash] [--wav out.wav] [--sound-format 0-11] [--load-state F] [--save-state F]\n"
+        "       [--input SCRIPT] [--unthrottled] [--symbols FILE] [--dump-ram FILE] [--dump-vram FILE]\n"
+        "       [--stop-on-undefined] [--exit-on-write ADDR] [--trace FILE] [--debug-info FILE]\n"
+        "       [--run-ahead 0-4] [--region auto|pce|tg16] [--cheat ADDR:VAL[:CMP]]...\n"
+        "       tessel-headless --dap    (a Debug Adapter Protocol session on stdin/stdout)\n");
 }
 
 bool ParseNumber(const char* text, long low, long high, long& value) {
@@ -116,6 +118,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         std::string text;
         if (arg == "--frames") {
             if (!next(text) || !ParseNumber(text.c_str(), 0, 100000000, options.frames)) return false;
+        } else if (arg == "--call-cycles") {
+            if (!next(text) || !ParseNumber(text.c_str(), 1, RunLoopBudget, options.callCycles)) return false;
         } else if (arg == "--sound-format") {
             if (!next(text) || !ParseNumber(text.c_str(), 0, 11, number)) return false;
             options.soundFormat = static_cast<int>(number);
@@ -286,7 +290,8 @@ int Run(const Options& options) {
             auto address = static_cast<uint16_t>(options.exitOnWrite);
             watch = DebugAddBreakpoint({BreakKind::Write, MemorySpace::Logical, address, address});
         }
-        int64_t ran = PceRunHere(int64_t{options.frames} * CyclesPerFrame);
+        int64_t ran =
+            PceRunHere(int64_t{options.frames} * CyclesPerFrame, static_cast<int32_t>(options.callCycles));
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         bool written = watch >= 0 && ran < 0 && DebugLastStop().breakpoint == watch;
         if (EndSignal()) {

@@ -2,11 +2,13 @@
 // under ThreadSanitizer.
 #include "cpu/CPU.h"
 #include "emulation/PCE.h"
+#include "emulation/StateFile.h"
 #include "io/IO.h"
 #include "platform/Platform.h"
 #include "sound/SoundOutput.h"
 #include "support/Machine.h"
 #include "unit/sound/FakeSound.h"
+#include "video/IO_Video.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <grp.h>
 #include <initializer_list>
 #include <sys/stat.h>
@@ -209,16 +212,24 @@ TEST_F(Controller, ShutdownEndsARunningWorker) {
     PceShutdown(); // without PceInit: nothing
 }
 
-TEST_F(Controller, ElapsedCyclesSurviveTheCounterWrap) {
+// A machine hours into play (a state saved then) runs on exactly: the clock does not wrap where
+// the processor's 32-bit counter does, and the lines come where the state put them.
+TEST_F(Controller, ClockRunsOnPastTheCounterWrap) {
     test::TestMachine machine;
     ASSERT_TRUE(machine.LoadFile(dir.Write("loop.pce", LoopImage())));
-    CycleCounter = INT32_MAX - 100;
-    int64_t ran = machine.RunCycles(100000);
-    EXPECT_GE(ran, 100000);
-    // A run-loop call may overrun by its last slice (at most one line) plus one instruction.
-    EXPECT_LT(ran, 100000 + 453 + 8);
-    EXPECT_EQ(static_cast<uint32_t>(CycleCounter) - static_cast<uint32_t>(INT32_MAX - 100),
-              static_cast<uint32_t>(ran));
+    std::vector<uint8_t> state = StateBytes();
+    constexpr size_t ClockAt = StateFileSizeV3; // the clock's block: the clock, the next line
+    const int64_t start = (int64_t{1} << 32) * 3 - 100, line = start + 7;
+    std::memcpy(state.data() + ClockAt, &start, 8);
+    std::memcpy(state.data() + ClockAt + 8, &line, 8);
+    ASSERT_TRUE(PceLoadStateBytes(state)) << PceStateError();
+    const int32_t frame = Vdc.FrameCounter;
+    int64_t ran = machine.RunCycles(LinesPerFrame * int64_t{CyclesPerLine} + 100);
+    EXPECT_GE(ran, CyclesPerFrame + 100);
+    EXPECT_LT(ran, CyclesPerFrame + 100 + 8) << "the first instruction boundary at or past the end";
+    EXPECT_EQ(ClockNow(), start + ran);
+    EXPECT_EQ(static_cast<uint32_t>(CycleCounter), static_cast<uint32_t>(start + ran));
+    EXPECT_EQ(Vdc.FrameCounter, frame + 1) << "263 lines from the first one at `line`";
 }
 
 // Undefined opcodes stop the processor while one of these exists.

@@ -60,18 +60,34 @@ TEST(HeadlessRunner, SameRomAndFramesGiveTheSameHashAndPicture) {
     Result second = RunHeadless(rom + " --frames 30 --hash --screenshot " + dir.Path("b.png"));
     ASSERT_EQ(first.status, 0) << first.output;
     ASSERT_EQ(second.status, 0) << second.output;
-    // The last run-loop call ends with the slice that crosses the last frame: at most one line
-    // and one instruction past it.
+    // The run ends at the first instruction boundary at or past the last frame's end (a block
+    // transfer's at a byte).
     std::string ran = Line(first.output, "cycles");
     long cycles = ran.empty() ? 0 : std::stol(ran);
     EXPECT_GE(cycles, 30 * CyclesPerFrame);
-    EXPECT_LT(cycles, 30 * CyclesPerFrame + CyclesPerLine + 32);
+    EXPECT_LT(cycles, 30 * CyclesPerFrame + 12);
     EXPECT_FALSE(Line(first.output, "hash").empty());
     EXPECT_EQ(Line(first.output, "hash"), Line(second.output, "hash"));
     auto png = ReadFile(dir.Path("a.png"));
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png, ReadFile(dir.Path("b.png")));
     EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+}
+
+// The run-loop call's size changes nothing: the run ends at the same cycle with the same
+// picture, sound and state (the test CallSize does the same for every program in one process).
+TEST(HeadlessRunner, CallSizeChangesNothing) {
+    TempDir dir;
+    std::string rom = RomPath("sound_dda") + " --frames 40 --hash";
+    Result whole = RunHeadless(rom + " --wav " + dir.Path("a.wav") + " --save-state " + dir.Path("a"));
+    Result small =
+        RunHeadless(rom + " --call-cycles 113 --wav " + dir.Path("b.wav") + " --save-state " + dir.Path("b"));
+    ASSERT_EQ(whole.status, 0) << whole.output;
+    ASSERT_EQ(small.status, 0) << small.output;
+    EXPECT_EQ(Line(small.output, "cycles"), Line(whole.output, "cycles"));
+    EXPECT_EQ(Line(small.output, "hash"), Line(whole.output, "hash"));
+    EXPECT_TRUE(ReadFile(dir.Path("a.wav")) == ReadFile(dir.Path("b.wav")));
+    EXPECT_TRUE(ReadFile(dir.Path("a")) == ReadFile(dir.Path("b")));
 }
 
 TEST(HeadlessRunner, SavedStateContinuesWhereTheRunStopped) {
@@ -111,6 +127,10 @@ TEST(HeadlessRunner, BadArgumentsAndFilesAreRefused) {
         {rom + " --cheat 1FE000:00", 2},
         {rom + " --cheat 1F0020:100", 2},
         {rom + " --cheat", 2},
+        {rom + " --call-cycles 0", 2},
+        {rom + " --call-cycles 7160001", 2},
+        {rom + " --call-cycles", 2},
+        {rom + " --frames 1 --call-cycles 1", 0},
         {rom + " --frames 1 --run-ahead 4 --region tg16 --cheat 1F0020:01 --cheat 1F0021:02:03", 0},
     };
     for (const auto& c : cases)

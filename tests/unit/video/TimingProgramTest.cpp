@@ -1,8 +1,14 @@
 // The timing test programs on the whole machine. Each expected picture or printed count was
 // first seen on the reference emulator (its accurate module), at the same frame.
+#include "cpu/CPU.h"
+#include "debug/Symbols.h"
 #include "support/Machine.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace tessel::test {
 namespace {
@@ -28,6 +34,55 @@ TEST(TimingProgram, MidLineWritesShowAsTheReferenceShowsThem) {
         ASSERT_GT(machine.RunFrames(c.frames), 0) << c.program;
         EXPECT_EQ(machine.FrameHash(), c.hash) << c.program;
     }
+}
+
+// The 16-bit counts a program keeps in its zero-page table `results` (and prints).
+std::vector<int> Results(const char* program, int count) {
+    TSymbolTable symbols;
+    std::string error;
+    if (!symbols.Load(std::string(TESSEL_ROM_DIR) + "/" + program + ".lbl", error)) return {};
+    const TSymbol* results = symbols.Find("results");
+    if (!results) return {};
+    std::vector<int> counts;
+    for (int i = 0; i < count; ++i)
+        counts.push_back(WorkRam[results->address + 2 * i] | WorkRam[results->address + 2 * i + 1] << 8);
+    return counts;
+}
+
+int Spread(const std::vector<int>& counts, int first, int n) {
+    const auto [low, high] = std::minmax_element(counts.begin() + first, counts.begin() + first + n);
+    return *high - *low;
+}
+
+// As on the reference (whose four counts differ by at most 2): what a VRAM write costs does not
+// depend on MWR's access width, in the display or in the blank.
+TEST(TimingProgram, VramWritesCostTheSameForEveryMemoryWidth) {
+    TestMachine machine;
+    ASSERT_TRUE(machine.Load("video_vram_slots"));
+    ASSERT_GT(machine.RunFrames(100), 0);
+    const std::vector<int> counts = Results("video_vram_slots", 8);
+    ASSERT_EQ(counts.size(), 8u);
+    EXPECT_GT(counts[0], 0);
+    EXPECT_LE(Spread(counts, 0, 4), 2) << "display";
+    EXPECT_GT(counts[4], 0);
+    EXPECT_LE(Spread(counts, 4, 4), 2) << "blank";
+}
+
+// As on the reference: a VRAM copy started in the display waits for the blank (its end comes
+// some two hundred lines later, forty and more times as long as the same copy started in the
+// blank), and the sprite-table DMA reports its end.
+TEST(TimingProgram, VramCopiesEndOnlyOutsideTheDisplay) {
+    TestMachine machine;
+    ASSERT_TRUE(machine.Load("video_dma_time"));
+    ASSERT_GT(machine.RunFrames(60), 0);
+    const std::vector<int> counts = Results("video_dma_time", 5);
+    ASSERT_EQ(counts.size(), 5u);
+    for (int copy : {0, 2}) {
+        EXPECT_GT(counts[copy], 0) << copy;
+        EXPECT_GT(counts[copy + 1], 40 * counts[copy]) << copy;
+    }
+    EXPECT_GT(counts[0], counts[2]) << "$100 words take longer than $20";
+    EXPECT_GT(counts[4], 0) << "the sprite-table DMA's end";
 }
 
 } // namespace
