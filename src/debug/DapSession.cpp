@@ -514,7 +514,8 @@ void TDapSession::Run() {
     for (int step = 0; step < LineStepsPerRun && goal_ != Goal::None; ++step) {
         if (PceRunHere(CyclesPerFrame) >= 0) return; // still on its way: the next Run goes on
         const TDebugStop& stop = DebugLastStop();
-        if (stop.reason == StopReason::Breakpoint) {
+        if (stop.reason == StopReason::Breakpoint &&
+            static_cast<size_t>(stop.breakpoint) < breakpoints_.size()) {
             size_t index = static_cast<size_t>(stop.breakpoint);
             const TDapBreakpoint& b = breakpoints_[index];
             static const char* const reasons[] = {"breakpoint", "function breakpoint",

@@ -195,6 +195,7 @@ class TDebugInfoReader {
             table.resize(n);
             return true;
         };
+        if (haveInfo_) return Fail(line_, "a second info record");
         haveInfo_ = true;
         return count("file", files_, most) && count("line", lines_, most) && count("seg", segments_, most) &&
                count("span", spans_, most) && count("scope", scopes_, most) &&

@@ -116,6 +116,7 @@ TEST(DebugInfo, ADamagedFileIsRefusedWholeWithItsLine) {
         {head + "sym\tid=0,name=\"" + std::string(256, 'n') + "\"\n", "a.dbg:3: name is too long"},
         {"version\tmajor=2\ninfo\tsym=200001\n", "a.dbg:2: more sym records than 5"},
         {"version\tmajor=2\nfile\tid=0,name=\"a\"\n", "a.dbg:2: a record before the info record"},
+        {head + "info\tfile=9\n", "a.dbg:3: a second info record"},
         {head + "scope\tid=0,name=\"s\",parent=0\nsym\tid=0,name=\"x\",val=1,scope=0\n",
          "a.dbg:4: scopes nested deeper than 64"},
     };
