@@ -70,6 +70,7 @@ void RunMixedLoop(benchmark::State& state) {
     image[0x1FFF] = 0xE0;
     CpuMapRom(image.data(), 1);
     CpuReset();
+    CpuSetSlow(false); // the high speed, where programs switch first
     int64_t cycles = 0;
     for (auto _ : state) {
         int32_t before = CycleCounter;

@@ -26,6 +26,7 @@ constexpr uint8_t PowerOnBanks[8] = {0xFF, 0xF8, 0x01, 0x02, 0x03, 0x04, 0x05, 0
 
 int32_t CycleCounter = 0;
 int64_t CpuCycles = 0;
+uint8_t CpuSpeedShift = SlowShift;
 TRunClock RunClock = {};
 uint32_t LastBadOpcode = 0;
 uint8_t IrqStatus = 0;
@@ -224,6 +225,7 @@ void CpuReset() {
     IrqStatus = 0;
     CycleCounter = 0;
     CpuCycles = 0;
+    CpuSpeedShift = SlowShift; // the processor starts slow
     Cpu.a = Cpu.x = Cpu.y = 0;
     Cpu.s = 0xFF;
     Cpu.p = FlagI;
@@ -255,6 +257,13 @@ bool CpuStopsOnUndefined() {
     return StopOnUndefined.load(std::memory_order_relaxed);
 }
 
+bool CpuIsSlow() {
+    return CpuSpeedShift != 0;
+}
+void CpuSetSlow(bool slow) {
+    CpuSpeedShift = slow ? SlowShift : 0;
+}
+
 uint8_t CpuGetMpr(int page) {
     return Mpr[page & 7];
 }
@@ -262,8 +271,10 @@ uint32_t CpuRunState() {
     return RunState;
 }
 uint8_t CpuPeek(uint16_t address) {
+    uint16_t at;
+    uint8_t got;
     int32_t budget = 0;
-    return Read(address, budget, 0);
+    return CPU_READ(address, budget, 0, at, got);
 }
 
 } // namespace tessel

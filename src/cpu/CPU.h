@@ -90,6 +90,10 @@ struct TCpuRegisters {
 TCpuRegisters CpuGetRegisters();
 // Sets the registers; the program counter is resolved through the current paging.
 void CpuSetRegisters(const TCpuRegisters& registers);
+// The speed: slow (1.79 MHz, each cycle four of the clock's) from power-on until CSH; CSL and
+// CSH switch it after their own cycles.
+bool CpuIsSlow();
+void CpuSetSlow(bool slow);
 uint8_t CpuGetMpr(int page);
 // The image bank (counted from the image's first bank, behind its header) that bank number
 // `bank` shows now, or -1 for the RAM, I/O and unmapped banks.

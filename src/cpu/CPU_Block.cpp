@@ -47,11 +47,14 @@ template <uint32_t Kind> int32_t Move(int32_t budget) {
     uint32_t i = 0;
     for (;;) {
         uint16_t from = SourceOf<Kind>(source, i), to = DestOf<Kind>(dest, i);
-        budget -= CyclesPerByte;
-        if (fast)
-            IoWrite(to, ReadDirect(from), budget, WriteAfter);
-        else
-            Write(to, Read(from, budget, ReadAfter), budget, WriteAfter);
+        budget -= CyclesPerByte << CpuSpeedShift;
+        if (fast) {
+            budget = IoWrite(to, ReadDirect(from), budget, WriteAfter);
+        } else {
+            uint16_t at;
+            uint8_t got;
+            CPU_WRITE(to, CPU_READ(from, budget, ReadAfter, at, got), budget, WriteAfter);
+        }
         ++i;
         if (--remaining == 0) {
             RunState = RunNormal;

@@ -1,8 +1,10 @@
-// The clock as the processor keeps it (io/Clock.h), and a run's deadline brought forward.
+// The clock as the processor keeps it (io/Clock.h): the I/O accesses at their cycles, and a
+// run's deadline brought forward.
 #include "io/Clock.h"
 
 #include "cpu/CPU.h"
 #include "cpu/CPU_Core.h"
+#include "io/IO_IRQ.h"
 
 #include <algorithm>
 
@@ -11,6 +13,43 @@ namespace tessel {
 int64_t CpuCyclesNow() {
     CpuCycles += static_cast<int32_t>(static_cast<uint32_t>(CycleCounter) - static_cast<uint32_t>(CpuCycles));
     return CpuCycles;
+}
+
+namespace {
+void PublishBudget(int32_t budget, int32_t after) {
+    RunClock.budget = budget;
+    RunClock.after = after;
+    RunClock.requests = IrqStatus;
+}
+
+// A request a handler raised is taken at the end of the instruction: the stretch ends there, and
+// the next one starts with a look at the requests.
+int32_t TakeBudget() {
+    int32_t budget = RunClock.budget;
+    if (IrqStatus & ~RunClock.requests & IrqServiced) [[unlikely]] {
+        RunClock.end -= int64_t{budget} + 1;
+        budget = -1;
+    }
+    return budget;
+}
+
+// An access to the video controller or colour encoder ports takes a cycle more.
+int32_t WaitState(uint16_t address) {
+    return (address & 0x1FFF) < 0x800 ? 1 << CpuSpeedShift : 0;
+}
+} // namespace
+
+uint8_t IoRead(uint16_t address, int32_t budget, int32_t after) {
+    PublishBudget(budget - WaitState(address), after);
+    uint8_t value = IoPage.read[address & 0x1FFF]();
+    RunClock.budget = TakeBudget();
+    return value;
+}
+
+int32_t IoWrite(uint16_t address, uint8_t value, int32_t budget, int32_t after) {
+    PublishBudget(budget - WaitState(address), after);
+    IoPage.write[address & 0x1FFF](value);
+    return TakeBudget();
 }
 
 int64_t ClockNow() {

@@ -97,58 +97,41 @@ struct TRunClock {
 };
 extern TRunClock RunClock;
 
+// The speed: 0 fast (7.16 MHz), SlowShift slow (1.79 MHz, a processor cycle four of the clock's).
+constexpr uint8_t SlowShift = 2;
+extern uint8_t CpuSpeedShift;
+// A run's result inside the processor: the speed has switched, the run goes on in the other build.
+constexpr int32_t SpeedSwitched = -5;
+
 // CpuCycles between runs, moved first by as much as CycleCounter was changed from outside (a
 // state loaded, a test).
 int64_t CpuCyclesNow();
 
-TESSEL_INLINE void PublishBudget(int32_t budget, int32_t after) {
-    RunClock.budget = budget;
-    RunClock.after = after;
-    RunClock.requests = IrqStatus;
-}
+// A handler call at an access `after` cycles before the end of the instruction; the budget goes
+// in and comes back by value (the run loop keeps it in a register): a write returns it, a read
+// leaves it in RunClock.budget. Out of line: the run loop's registers stay its own.
+uint8_t IoRead(uint16_t address, int32_t budget, int32_t after);
+int32_t IoWrite(uint16_t address, uint8_t value, int32_t budget, int32_t after);
 
-// A request a handler raised is taken at the end of the instruction: the stretch ends there, and
-// the next one starts with a look at the requests.
-TESSEL_INLINE int32_t TakeBudget() {
-    int32_t budget = RunClock.budget;
-    if (IrqStatus & ~RunClock.requests & IrqServiced) [[unlikely]] {
-        RunClock.end -= int64_t{budget} + 1;
-        budget = -1;
-    }
-    return budget;
-}
-
-// A handler call at an access `after` cycles before the end of the instruction.
-TESSEL_INLINE uint8_t IoRead(uint16_t address, int32_t& budget, int32_t after) {
-    PublishBudget(budget, after);
-    uint8_t value = IoPage.read[address & 0x1FFF]();
-    budget = TakeBudget();
-    return value;
-}
-
-TESSEL_INLINE void IoWrite(uint16_t address, uint8_t value, int32_t& budget, int32_t after) {
-    PublishBudget(budget, after);
-    IoPage.write[address & 0x1FFF](value);
-    budget = TakeBudget();
-}
-
-// Ordinary read and write through the page kind; an I/O access as above.
-TESSEL_INLINE uint8_t Read(uint16_t address, int32_t& budget, int32_t after) {
-    unsigned page = address >> 13;
-    if (PageKinds[page] == BankKind::Io) return IoRead(address, budget, after);
-    return PageBases[page][address & 0x1FFF];
-}
-
-TESSEL_INLINE void Write(uint16_t address, uint8_t value, int32_t& budget, int32_t after) {
-    unsigned page = address >> 13;
-    BankKind kind = PageKinds[page];
-    if (kind == BankKind::Ram)
-        PageBases[page][address & 0x1FFF] = value;
-    else if (kind == BankKind::Io)
-        IoWrite(address, value, budget, after);
-    else if (kind == BankKind::Rom)
-        CpuRomWrite(address);
-}
+// Ordinary read and write through the page kind, an I/O access as above, `budget` a variable
+// kept in step; `at` and `got` are scratch variables (uint16_t, uint8_t) of the caller's. The
+// read is an expression.
+#define CPU_READ(address, budget, after, at, got)                                                            \
+    ((at) = (address), PageKinds[(at) >> 13] == BankKind::Io                                                 \
+                           ? ((got) = IoRead((at), (budget), (after)), (budget) = RunClock.budget, (got))    \
+                           : PageBases[(at) >> 13][(at)&0x1FFF])
+#define CPU_WRITE(address, value, budget, after)                                                             \
+    do {                                                                                                     \
+        uint16_t to_ = (address);                                                                            \
+        uint8_t value_ = (value);                                                                            \
+        BankKind kind_ = PageKinds[to_ >> 13];                                                               \
+        if (kind_ == BankKind::Ram)                                                                          \
+            PageBases[to_ >> 13][to_ & 0x1FFF] = value_;                                                     \
+        else if (kind_ == BankKind::Io)                                                                      \
+            (budget) = IoWrite(to_, value_, (budget), (after));                                              \
+        else if (kind_ == BankKind::Rom)                                                                     \
+            CpuRomWrite(to_);                                                                                \
+    } while (0)
 
 // Direct storage read: storage through the page, whatever its kind.
 TESSEL_INLINE uint8_t ReadDirect(uint16_t address) {

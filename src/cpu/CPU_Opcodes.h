@@ -11,10 +11,12 @@ namespace tessel {
 
 // X(opcode, mnemonic, mode, base cycles, form). The forms, by what the run loop does:
 // Read    the operation reads its operand (ORA ... BIT); Store, Rmw (read-modify-write);
-// Branch  conditional on a flag, one cycle more when taken; Bra; Bbr, Bbs (a zero-page bit);
+// Branch  conditional on a flag, two cycles more when taken; Bra; Bbr, Bbs (a zero-page bit, two
+//         more when taken);
 // Rmb, Smb; Tst; Jmp; Call (JSR, BSR, BRK); Return (RTS, RTI); Block (the five transfers);
 // Port    (ST0-ST2); Impl (no memory operand); Undefined (a 2-cycle no-op, or a stop when asked).
-// Base cycles leave out the taken branch, decimal arithmetic and the bytes of a block transfer.
+// Base cycles leave out the taken branch, decimal arithmetic, the T-mode forms' three, the wait
+// state of the video ports and the bytes of a block transfer; at the slow speed each cycle is four.
 // clang-format off
 #define TESSEL_OPCODE_MAP(X) \
     X(0x00, BRK, Sig, 8, Call) \
@@ -101,7 +103,7 @@ namespace tessel {
     X(0x51, EOR, ZpIndY, 7, Read) \
     X(0x52, EOR, ZpInd, 7, Read) \
     X(0x53, TAM, Imm, 5, Impl) \
-    X(0x54, CSL, Imp, 2, Impl) \
+    X(0x54, CSL, Imp, 3, Impl) \
     X(0x55, EOR, ZpX, 4, Read) \
     X(0x56, LSR, ZpX, 6, Rmw) \
     X(0x57, RMB5, Zp, 7, Rmb) \
@@ -229,7 +231,7 @@ namespace tessel {
     X(0xD1, CMP, ZpIndY, 7, Read) \
     X(0xD2, CMP, ZpInd, 7, Read) \
     X(0xD3, TIN, Block, 17, Block) \
-    X(0xD4, CSH, Imp, 2, Impl) \
+    X(0xD4, CSH, Imp, 3, Impl) \
     X(0xD5, CMP, ZpX, 4, Read) \
     X(0xD6, DEC, ZpX, 6, Rmw) \
     X(0xD7, SMB5, Zp, 7, Smb) \
@@ -261,7 +263,7 @@ namespace tessel {
     X(0xF1, SBC, ZpIndY, 7, Read) \
     X(0xF2, SBC, ZpInd, 7, Read) \
     X(0xF3, TAI, Block, 17, Block) \
-    X(0xF4, SET, Imp, 3, Impl) \
+    X(0xF4, SET, Imp, 2, Impl) \
     X(0xF5, SBC, ZpX, 4, Read) \
     X(0xF6, INC, ZpX, 6, Rmw) \
     X(0xF7, SMB7, Zp, 7, Smb) \

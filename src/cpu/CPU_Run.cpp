@@ -63,28 +63,20 @@ TESSEL_INLINE uint8_t SubBinary(uint8_t acc, uint8_t m, TFlags& f) {
     return static_cast<uint8_t>(diff);
 }
 
-// Decimal difference: the binary difference adjusted digit by digit. V stays as it was.
+// Decimal difference: the binary difference, less 6 where the low digit borrowed and $60 where
+// the whole did; the borrow (C clear) is the binary one. V stays as it was.
 TESSEL_INLINE uint8_t SubDecimal(uint8_t acc, uint8_t m, TFlags& f) {
     int borrowIn = 1 - f.c;
     int diff = acc - m - borrowIn;
     bool half = (acc & 0x0F) - (m & 0x0F) - borrowIn < 0;
-    bool borrow = diff < 0;
-    int d = diff & 0xFF, adjusted = d;
-    bool borrowOut = borrow;
-    if ((d & 0x0F) > 9 || half) {
-        adjusted -= 0x06;
-        if (d < 0x06) borrowOut = true;
-    }
-    if (d > 0x99 || borrow) {
-        adjusted -= 0x60;
-        borrowOut = true;
-    }
-    f.c = borrowOut ? 0 : 1;
+    int adjusted = diff - (half ? 0x06 : 0) - (diff < 0 ? 0x60 : 0);
+    f.c = diff < 0 ? 0 : 1;
     return static_cast<uint8_t>(adjusted);
 }
 
+// T is in the status byte only between an instruction that loaded it (PLP, RTI) and the next.
 TESSEL_INLINE uint8_t Compose(uint8_t status, const TFlags& f) {
-    return static_cast<uint8_t>((f.n & FlagN) | f.v << 6 | (status & (FlagB | FlagD | FlagI)) |
+    return static_cast<uint8_t>((f.n & FlagN) | f.v << 6 | (status & (FlagT | FlagB | FlagD | FlagI)) |
                                 (f.z ? 0 : FlagZ) | f.c);
 }
 
@@ -111,8 +103,8 @@ TESSEL_INLINE uint16_t Pointer(uint16_t address) {
 #define READ_ZpX() WorkRam[A_ZPX()]
 #define READ_ZpY() WorkRam[A_ZPY()]
 // An operand read or written through the page is the instruction's last cycle.
-#define READ(address) Read((address), budget, 1)
-#define WRITE(address, value) Write((address), (value), budget, 1)
+#define READ(address) CPU_READ((address), budget, 1, at_, got_)
+#define WRITE(address, value) CPU_WRITE((address), (value), budget, 1)
 #define READ_ZpInd() READ(A_ZPIND())
 #define READ_ZpXInd() READ(A_ZPXIND())
 #define READ_ZpIndY() READ(A_ZPINDY())
@@ -154,7 +146,7 @@ TESSEL_INLINE uint16_t Pointer(uint16_t address) {
 #define MODIFY_ABS(address, OPERATION)                                                                       \
     {                                                                                                        \
         uint16_t ad_ = (address);                                                                            \
-        uint8_t t = Read(ad_, budget, 3);                                                                    \
+        uint8_t t = CPU_READ(ad_, budget, 3, at_, got_);                                                     \
         OPERATION;                                                                                           \
         WRITE(ad_, t);                                                                                       \
     }
@@ -178,7 +170,7 @@ TESSEL_INLINE uint16_t Pointer(uint16_t address) {
     do {                                                                                                     \
         uint8_t m_ = (m);                                                                                    \
         if (DECIMAL()) {                                                                                     \
-            budget -= 1;                                                                                     \
+            budget -= CYCLES(1);                                                                             \
             target = Decimal(target, m_, f);                                                                 \
         } else {                                                                                             \
             target = Binary(target, m_, f);                                                                  \
@@ -256,30 +248,32 @@ TESSEL_INLINE uint16_t Pointer(uint16_t address) {
 #define FORM_Read(opcode, mnemonic, mode) OP_##mnemonic(READ_##mode())
 #define FORM_Store(opcode, mnemonic, mode) WRITE_##mode(VALUE_##mnemonic)
 #define FORM_Rmw(opcode, mnemonic, mode) MODIFY_##mode(T_##mnemonic)
-// A taken branch costs one cycle more (BRA's four include it).
+// A taken branch costs two cycles more (BRA's four include them), BBR's and BBS's too.
+constexpr int32_t TakenCycles = 2;
 #define FORM_Branch(opcode, mnemonic, mode)                                                                  \
     {                                                                                                        \
         int8_t d = static_cast<int8_t>(FETCH());                                                             \
         if (COND_##mnemonic) {                                                                               \
-            budget -= 1;                                                                                     \
+            budget -= CYCLES(TakenCycles);                                                                   \
             off += d;                                                                                        \
             if (IsSpinBack(page, off, d))                                                                    \
-                SPIN_ONCE_SEEN(OpcodeCycles[page[off]] + OpcodeCycles[opcode] + 1);                          \
+                SPIN_ONCE_SEEN(CYCLES(OpcodeCycles[page[off]] + OpcodeCycles[opcode] + TakenCycles));        \
         }                                                                                                    \
     }
 #define FORM_Bra(opcode, mnemonic, mode)                                                                     \
     {                                                                                                        \
         int8_t d = static_cast<int8_t>(FETCH());                                                             \
         off += d;                                                                                            \
-        if (d == -2) SPIN(OpcodeCycles[opcode]);                                                             \
+        if (d == -2) SPIN(CYCLES(OpcodeCycles[opcode]));                                                     \
     }
 #define BIT_BRANCH(opcode, taken)                                                                            \
     {                                                                                                        \
         uint8_t m = WorkRam[FETCH()];                                                                        \
         int8_t d = static_cast<int8_t>(FETCH());                                                             \
         if (taken) {                                                                                         \
+            budget -= CYCLES(TakenCycles);                                                                   \
             off += d;                                                                                        \
-            if (d == -3) SPIN(OpcodeCycles[opcode]);                                                         \
+            if (d == -3) SPIN(CYCLES(OpcodeCycles[opcode] + TakenCycles));                                   \
         }                                                                                                    \
     }
 // A branch that has just gone back to itself, or to a read that repeats to the same result (see
@@ -320,7 +314,7 @@ TESSEL_INLINE uint16_t Pointer(uint16_t address) {
 #define FORM_Block(opcode, mnemonic, mode)                                                                   \
     RunState = BLOCK_##mnemonic;                                                                             \
     goto block_start
-#define FORM_Port(opcode, mnemonic, mode) IoWrite(PORT_##mnemonic, FETCH(), budget, 1)
+#define FORM_Port(opcode, mnemonic, mode) budget = IoWrite(PORT_##mnemonic, FETCH(), budget, 1)
 #define STOPS_ON_UNDEFINED() StopOnUndefined.load(std::memory_order_relaxed)
 #define FORM_Undefined(opcode, mnemonic, mode)                                                               \
     if (STOPS_ON_UNDEFINED()) {                                                                              \
@@ -391,7 +385,7 @@ TESSEL_INLINE uint16_t Pointer(uint16_t address) {
         uint16_t pc = PC();                                                                                  \
         PUSH(pc >> 8);                                                                                       \
         PUSH(pc & 0xFF);                                                                                     \
-        PUSH(Compose(status, f) | FlagB);                                                                    \
+        PUSH(Compose(status, f) | FlagB); /* B set, as PHP pushes it; an interrupt's entry clears it */      \
         status = static_cast<uint8_t>((status & ~FlagD) | FlagI);                                            \
         RESOLVE(Pointer(0xFFF6));                                                                            \
     }
@@ -408,12 +402,17 @@ TESSEL_INLINE uint16_t Pointer(uint16_t address) {
         uint8_t low = PULL();                                                                                \
         uint8_t high = PULL();                                                                               \
         RESOLVE(static_cast<uint16_t>(high << 8 | low));                                                     \
-        if (wasDisabled && !(status & FlagI)) goto interrupt_check;                                          \
+        AFTER_LOADING_P(wasDisabled);                                                                        \
     }
+// After PLP and RTI: a pending request is taken if I was just cleared (its entry pushes T as
+// loaded); otherwise a loaded T makes the next instruction a T-mode one, as SET does.
+#define AFTER_LOADING_P(wasDisabled)                                                                         \
+    if ((wasDisabled) && !(status & FlagI)) goto interrupt_check;                                            \
+    if (status & FlagT) goto t_loaded
 #define DO_PHA PUSH(a)
 #define DO_PHX PUSH(x)
 #define DO_PHY PUSH(y)
-#define DO_PHP PUSH(Compose(status, f))
+#define DO_PHP PUSH(Compose(status, f) | FlagB)
 #define DO_PLA NZ(a = PULL())
 #define DO_PLX NZ(x = PULL())
 #define DO_PLY NZ(y = PULL())
@@ -421,7 +420,7 @@ TESSEL_INLINE uint16_t Pointer(uint16_t address) {
     {                                                                                                        \
         bool wasDisabled = status & FlagI;                                                                   \
         LOAD_P(PULL());                                                                                      \
-        if (wasDisabled && !(status & FlagI)) goto interrupt_check;                                          \
+        AFTER_LOADING_P(wasDisabled);                                                                        \
     }
 #define DO_CLC f.c = 0
 #define DO_SEC f.c = 1
@@ -456,10 +455,17 @@ TESSEL_INLINE uint16_t Pointer(uint16_t address) {
 #define DO_CLA a = 0
 #define DO_CLX x = 0
 #define DO_CLY y = 0
-// The processor has one speed: the speed switches do nothing.
+// The speed switches take effect after their own cycles: the run goes on in the build of its
+// loop for the other speed.
 #define DO_NOP
-#define DO_CSL
-#define DO_CSH
+#define DO_CSL SWITCH_SPEED(true)
+#define DO_CSH SWITCH_SPEED(false)
+#define SWITCH_SPEED(slow)                                                                                   \
+    if (Slow != (slow)) {                                                                                    \
+        CpuSpeedShift = (slow) ? SlowShift : 0;                                                              \
+        result = SpeedSwitched;                                                                              \
+        goto done;                                                                                           \
+    }
 #define DO_TAM                                                                                               \
     {                                                                                                        \
         uint8_t mask = FETCH();                                                                              \
@@ -498,6 +504,9 @@ void CpuHoldCheck(bool held) {
 }
 
 namespace {
+// The cycles of an interrupt's entry, and what a T-mode form takes more than its ordinary one.
+constexpr int32_t InterruptCycles = 8, TModeCycles = 3;
+
 // A stretch of a run is at most this long, so that its budget fits in 32 bits.
 constexpr int64_t LongestStretch = int64_t{1} << 30;
 
@@ -509,8 +518,10 @@ int32_t Stretch(int64_t now) {
 } // namespace
 
 // Checked: the build that shows a debugger the instructions its filter names; the other one
-// never looks, so a machine without breakpoints runs as fast as before.
-template <bool Checked> static int32_t Run(int64_t deadline) {
+// never looks, so a machine without breakpoints runs as fast as before. Slow: the build for the
+// slow speed, each cycle taking four of the clock's.
+template <bool Checked, bool Slow> static int32_t Run(int64_t deadline) {
+#define CYCLES(n) ((n) << (Slow ? SlowShift : 0))
     [[maybe_unused]] bool interrupted = false;
     RunClock.deadline = deadline;
     RunClock.running = true;
@@ -522,6 +533,8 @@ template <bool Checked> static int32_t Run(int64_t deadline) {
     uint32_t off = Cpu.offset;
     uint8_t status, op;
     TFlags f;
+    [[maybe_unused]] uint16_t at_; // scratch of the reads through the page
+    [[maybe_unused]] uint8_t got_;
     SpinSeen = nullptr;
 
 #define LOAD_P(value)                                                                                        \
@@ -568,8 +581,8 @@ interrupt_check:
         PUSH(pc >> 8);
         PUSH(pc & 0xFF);
         PUSH(Compose(status, f) & ~FlagB);
-        status = static_cast<uint8_t>((status & ~FlagD) | FlagI);
-        budget -= 7;
+        status = static_cast<uint8_t>((status & ~(FlagD | FlagT)) | FlagI);
+        budget -= CYCLES(InterruptCycles);
         uint16_t vector;
         if (IrqPending(IrqSource::Video)) {
             IrqClear(IrqSource::Video);
@@ -581,8 +594,10 @@ interrupt_check:
         RESOLVE(Pointer(vector));
         if constexpr (Checked) interrupted = true;
     }
-    // Before every instruction, one test for all three: the program counter has left its page
-    // or is about to run past its end, or the budget is used up.
+    if (status & FlagT) [[unlikely]]
+        goto t_loaded; // a run that starts right after PLP or RTI loaded T
+        // Before every instruction, one test for all three: the program counter has left its page
+        // or is about to run past its end, or the budget is used up.
 #define NEEDS_A_LOOK() ((off > RunOnStart) | (static_cast<uint32_t>(budget) >> 31))
 // The checked build shows the debugger's check the instructions its filter names, and stops
 // before one when the check says so.
@@ -615,18 +630,18 @@ interrupt_check:
         }                                                                                                    \
         CHECK_BEFORE_INSTRUCTION();                                                                          \
         op = FETCH();                                                                                        \
-        budget -= OpcodeCycles[op];                                                                          \
+        budget -= CYCLES(OpcodeCycles[op]);                                                                  \
     } while (0)
 #if TESSEL_THREADED_DISPATCH
-    // Each instruction ends with the next one's dispatch: one indirect jump per instruction, each
-    // with a history of its own for the branch predictor.
+        // Each instruction ends with the next one's dispatch: one indirect jump per instruction, each
+        // with a history of its own for the branch predictor.
 #define LABEL_ADDRESS(opcode, mnemonic, mode, cycles, form) &&op_##opcode,
     static const void* const handlers[256] = {TESSEL_OPCODE_MAP(LABEL_ADDRESS)};
 #define NEXT()                                                                                               \
     do {                                                                                                     \
         if (Checked || NEEDS_A_LOOK()) goto dispatch;                                                        \
         op = FETCH();                                                                                        \
-        budget -= OpcodeCycles[op];                                                                          \
+        budget -= CYCLES(OpcodeCycles[op]);                                                                  \
         goto* handlers[op];                                                                                  \
     } while (0)
 #define HANDLER(opcode, mnemonic, mode, cycles, form)                                                        \
@@ -652,21 +667,26 @@ execute:
     }
 #endif
 
+t_loaded:
+    // T as PLP or RTI loaded it: the next instruction in its T-mode form, or as usual.
+    status &= ~FlagT;
+    if (off >> 13) RESOLVE(PC());
+    if (page[off] >= 0x80 || !TModeTable[page[off]]) goto dispatch;
 set_prefix:
     if (off >> 13) RESOLVE(PC());
     op = FETCH();
     if (op >= 0x80 || !TModeTable[op]) {
         // No T-mode form: the instruction runs as it would without SET.
         if (STOPS_ON_UNDEFINED()) {
-            if (op < 0x80) budget -= 2;
+            if (op < 0x80) budget -= CYCLES(2);
             LastBadOpcode = op;
             result = -1;
             goto done;
         }
-        budget -= OpcodeCycles[op];
+        budget -= CYCLES(OpcodeCycles[op]);
         goto execute;
     }
-    budget -= OpcodeCycles[op];
+    budget -= CYCLES(OpcodeCycles[op] + TModeCycles);
     {
         uint8_t& target = WorkRam[x];
         switch (op) {
@@ -712,9 +732,23 @@ done:
     return result;
 }
 
+namespace {
+int32_t RunAtSpeed(int64_t deadline) {
+    bool checked = Check && Filter && !CheckHeld;
+    if (CpuSpeedShift) return checked ? Run<true, true>(deadline) : Run<false, true>(deadline);
+    return checked ? Run<true, false>(deadline) : Run<false, false>(deadline);
+}
+} // namespace
+
 int32_t CpuRunUntil(int64_t deadline) {
-    if (deadline <= CpuCyclesNow()) return 0;
-    return Check && Filter && !CheckHeld ? Run<true>(deadline) : Run<false>(deadline);
+    int32_t result = SpeedSwitched;
+    // A speed switch goes on in the other speed's build, to the deadline as it stands.
+    while (result == SpeedSwitched) {
+        if (deadline <= CpuCyclesNow()) return 0;
+        result = RunAtSpeed(deadline);
+        deadline = RunClock.deadline;
+    }
+    return result;
 }
 
 // The budget's low ten bits: the run ends once it has taken more cycles than that.

@@ -145,6 +145,11 @@ void CpuStateApply(const uint8_t* block) {
     Cpu.offset = loaded.pcOffset;
     Cpu.logical = loaded.pcLogical;
     CpuRecoverRomWindow();
+    CpuSpeedShift = 0;
+}
+
+bool CpuTimingCheck(const uint8_t* block) {
+    return block[0] == 0 || block[0] == SlowShift;
 }
 
 } // namespace tessel

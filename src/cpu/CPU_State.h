@@ -58,4 +58,13 @@ inline constexpr StateBlock CpuStateBlock{.name = "processor",
                                           .apply = CpuStateApply};
 static_assert(StateBlockSize(CpuPublicBlock) == 9 && StateBlockSize(CpuStateBlock) == 16481);
 
+// The speed (CpuSpeedShift: 0 high, 2 slow), in the files that have this block. Loading the block
+// above sets the high speed, where every program is once it has started; this one, loaded after
+// it, says otherwise.
+inline constexpr StateField CpuTimingFields[] = {{"SpeedShift", 1, &CpuSpeedShift}};
+static_assert(sizeof CpuSpeedShift == 1);
+bool CpuTimingCheck(const uint8_t* block);
+inline constexpr StateBlock CpuTimingBlock{
+    .name = "processor timing", .fields = CpuTimingFields, .check = CpuTimingCheck};
+
 } // namespace tessel

@@ -130,7 +130,7 @@ constexpr auto LayoutOf(const StateBlock* magic, std::array<const StateBlock*, T
     return layout;
 }
 
-constexpr auto Layout = LayoutOf<2>(&MagicBlock, {&ClockBlock, &VdcTimingBlock});
+constexpr auto Layout = LayoutOf<3>(&MagicBlock, {&ClockBlock, &VdcTimingBlock, &CpuTimingBlock});
 constexpr auto LayoutV3 = LayoutOf<0>(&MagicBlockV3, {});
 
 template <size_t N> constexpr uint32_t LayoutSize(const std::array<const StateBlock*, N>& layout) {

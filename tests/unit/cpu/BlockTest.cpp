@@ -36,38 +36,43 @@ struct SequenceCase {
     uint8_t opcode;
     uint16_t source, dest, length;
     std::vector<IoCall> calls;
+    int perByte; // 6, and one more for each access to a video port (slots 0-7 are)
 };
 void PrintTo(const SequenceCase& c, std::ostream* out) {
     *out << c.name;
 }
 
 const SequenceCase SequenceCases[] = {
-    {"TDD writes downwards", TDD, 0x2003, 0x0003, 3, {{true, 3, 0xA3}, {true, 2, 0xA2}, {true, 1, 0xA1}}},
-    {"TDD reads downwards", TDD, 0x0003, 0x2103, 2, {{false, 3, 0xFF}, {false, 2, 0xFF}}},
+    {"TDD writes downwards", TDD, 0x2003, 0x0003, 3, {{true, 3, 0xA3}, {true, 2, 0xA2}, {true, 1, 0xA1}}, 7},
+    {"TDD reads downwards", TDD, 0x0003, 0x2103, 2, {{false, 3, 0xFF}, {false, 2, 0xFF}}, 7},
     {"TIN keeps the destination",
      TIN,
      0x2000,
      0x0002,
      3,
-     {{true, 2, 0xA0}, {true, 2, 0xA1}, {true, 2, 0xA2}}},
+     {{true, 2, 0xA0}, {true, 2, 0xA1}, {true, 2, 0xA2}},
+     7},
     {"TIA alternates the destination",
      TIA,
      0x2000,
      0x0002,
      6,
-     {{true, 2, 0xA0}, {true, 3, 0xA1}, {true, 2, 0xA2}, {true, 3, 0xA3}, {true, 2, 0xA4}, {true, 3, 0xA5}}},
+     {{true, 2, 0xA0}, {true, 3, 0xA1}, {true, 2, 0xA2}, {true, 3, 0xA3}, {true, 2, 0xA4}, {true, 3, 0xA5}},
+     7},
     {"TIA from the I/O page",
      TIA,
      0x0004,
      0x0002,
      2,
-     {{false, 4, 0xFF}, {true, 2, 0xFF}, {false, 5, 0xFF}, {true, 3, 0xFF}}},
+     {{false, 4, 0xFF}, {true, 2, 0xFF}, {false, 5, 0xFF}, {true, 3, 0xFF}},
+     8},
     {"TAI alternates the source",
      TAI,
      0x0000,
      0x2100,
      3,
-     {{false, 0, 0xFF}, {false, 1, 0xFF}, {false, 0, 0xFF}}},
+     {{false, 0, 0xFF}, {false, 1, 0xFF}, {false, 0, 0xFF}},
+     7},
 };
 
 class BlockSequences : public Blocks, public ::testing::WithParamInterface<SequenceCase> {};
@@ -77,7 +82,7 @@ TEST_P(BlockSequences, CallTheSlotsInOrder) {
     Transfer(c.opcode, c.source, c.dest, c.length);
     EXPECT_EQ(Run(1023), -1);
     EXPECT_EQ(IoCalls, c.calls);
-    EXPECT_EQ(elapsed, 17 + 6 * c.length + 2);
+    EXPECT_EQ(elapsed, 17 + c.perByte * c.length + 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BlockSequences, ::testing::ValuesIn(SequenceCases), CaseNames());
@@ -113,7 +118,8 @@ TEST_F(Blocks, LengthZeroMoves65536BytesOverManySlices) {
         ++slices;
     }
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(total, 393233 + 2);
+    // 17 + 6 a byte, and a cycle more for each of the 2048 reads and 2048 writes of a video port.
+    EXPECT_EQ(total, 17 + 6 * 65536 + 2 * 2048 + 2);
     EXPECT_GT(slices, 800);
     // Page 0 is the I/O page: 8192 reads and 8192 writes went to its handlers.
     EXPECT_EQ(IoCalls.size(), 2u * 8192);

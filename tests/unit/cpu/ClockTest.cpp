@@ -34,14 +34,15 @@ class Clocked : public CpuTest {
 
 TEST_F(Clocked, HandlersSeeTheCycleOfTheirAccess) {
     // NOP (2) ; LDA $0001 (5, read last) ; STA $0001 (5, write last) ; INC $0001 (7: read two
-    // cycles before the write, the last) ; TIN $2000, $0001, 2 (17 + 6 a byte, each write last)
+    // cycles before the write, the last) ; TIN $2000, $0001, 2 (17 + 6 a byte, each write last);
+    // each access to the port a cycle more, the access seen at the end of it.
     Code(0xE000, {0xEA, 0xAD, 0x01, 0x00, 0x8D, 0x01, 0x00, 0xEE, 0x01, 0x00, 0xD3, 0x00, 0x20, 0x01, 0x00,
                   0x02, 0x00, 0x33});
     Boot();
     EXPECT_EQ(Run(1023), -1);
-    std::vector<int64_t> expected = {2 + 4, 7 + 4, 12 + 4, 12 + 6, 19 + 17 + 5, 19 + 17 + 11};
+    std::vector<int64_t> expected = {2 + 5, 8 + 5, 14 + 5, 14 + 8, 23 + 17 + 6, 23 + 17 + 13};
     EXPECT_EQ(AccessCycles, expected);
-    EXPECT_EQ(ClockNow(), 19 + 17 + 12 + 2);
+    EXPECT_EQ(ClockNow(), 23 + 17 + 14 + 2);
     EXPECT_EQ(CpuCycles, ClockNow());
 }
 
@@ -52,11 +53,11 @@ void StallThree(uint8_t) {
 
 TEST_F(Clocked, AStallLengthensTheInstructionAndMovesWhatFollows) {
     IoPage.write[2] = StallThree;
-    // STA $0002 ; STA $0001 ; stop
+    // STA $0002 ; STA $0001 ; stop (each with the port's wait state)
     Code(0xE000, {0x8D, 0x02, 0x00, 0x8D, 0x01, 0x00, 0x33});
     Boot();
     EXPECT_EQ(Run(1023), -1);
-    std::vector<int64_t> expected = {4 + 3, 8 + 4};
+    std::vector<int64_t> expected = {5 + 3, 9 + 5};
     EXPECT_EQ(AccessCycles, expected);
 }
 
@@ -67,12 +68,12 @@ void BringDeadlineForward(uint8_t) {
 
 TEST_F(Clocked, ADeadlineBroughtForwardEndsTheRunThere) {
     IoPage.write[2] = BringDeadlineForward;
-    Code(0xE000, {0x8D, 0x02, 0x00}); // STA $0002, then NOPs
+    Code(0xE000, {0x8D, 0x02, 0x00}); // STA $0002 (6 with the wait state), then NOPs
     struct Case {
         int64_t to, ends;
     };
     // Before the STA has ended: right after it; later: at the first instruction ending there.
-    for (Case c : {Case{0, 5}, Case{5, 5}, Case{6, 7}, Case{100, 101}, Case{5000, 1001}}) {
+    for (Case c : {Case{0, 6}, Case{6, 6}, Case{7, 8}, Case{100, 100}, Case{5000, 1000}}) {
         Boot();
         BroughtForwardTo = c.to;
         EXPECT_EQ(CpuRunUntil(1000), 0);
@@ -148,7 +149,7 @@ TEST_F(CallSizes, AnyCallSizesGiveTheSameMachine) {
     constexpr int64_t End = 200000;
     TOutcome whole = RunTo(End, [] { return End; });
     EXPECT_GT(whole.ram[0x11], 100); // the timer went round
-    EXPECT_GT(whole.ram[0x12], 100); // the device raised requests inside runs
+    EXPECT_GT(whole.ram[0x12], 50);  // the device raised requests inside runs
     EXPECT_EQ(RunTo(End, [] { return 1; }), whole);
     EXPECT_EQ(RunTo(End, [] { return 113; }), whole);
     std::mt19937 random(22);

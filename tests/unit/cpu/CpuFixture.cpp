@@ -55,6 +55,7 @@ void CpuTest::Vector(uint16_t address, uint16_t target) {
 void CpuTest::Boot() {
     CpuMapRom(image.data(), banks);
     CpuReset();
+    CpuSetSlow(false); // where programs switch first; the tests of the slow speed say so
     IoCalls.clear();
 }
 

@@ -53,7 +53,7 @@ class CpuTest : public ::testing::Test {
     // Bytes at a logical address of page 7 (image bank 0 after reset).
     void Code(uint16_t address, std::initializer_list<uint8_t> bytes);
     void Vector(uint16_t address, uint16_t target);
-    // Maps the image and resets the processor; clears the recorded I/O calls.
+    // Maps the image and resets the processor, at the high speed; clears the recorded I/O calls.
     void Boot();
     // Runs one slice (or slices of `budget` until `limit` cycles); returns its result and
     // remembers the cycles it took.

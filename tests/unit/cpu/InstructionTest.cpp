@@ -7,36 +7,7 @@
 namespace tessel::test {
 namespace {
 
-// Taken after reset (N, V, Z, C clear) with a displacement of 0: one cycle more.
-bool TakenAfterReset(int opcode) {
-    return opcode == 0x10 || opcode == 0x50 || opcode == 0x90 || opcode == 0xD0;
-}
 class Instructions : public CpuTest {};
-
-// Each opcode alone, run from the map: the dispatch charges the map's cycles and consumes the
-// map's length.
-TEST_F(Instructions, EveryOpcodeHasItsLengthAndBaseCycles) {
-    int defined = 0;
-    for (int opcode = 0; opcode < 256; ++opcode) {
-        const TOpcode& entry = OpcodeTable[opcode];
-        bool isDefined = entry.form != Form::Undefined;
-        defined += isDefined;
-        if (opcode == 0xF4 || entry.form == Form::Block) continue; // SET and block transfers: own tests
-        Code(0xE000, {static_cast<uint8_t>(opcode), 0, 0, 0, 0, 0, 0});
-        Boot();
-        int32_t result = Run(0); // a budget of 0 runs exactly one instruction
-        int cycles = entry.cycles + (TakenAfterReset(opcode) ? 1 : 0);
-        EXPECT_EQ(elapsed, cycles) << std::hex << opcode;
-        EXPECT_EQ(result, isDefined ? 0 : -1) << std::hex << opcode;
-        if (!isDefined) {
-            EXPECT_EQ(LastBadOpcode, uint32_t(opcode));
-        }
-        if (entry.flow != Flow::Jump && entry.flow != Flow::Call && entry.flow != Flow::Return) {
-            EXPECT_EQ(Registers().pc, 0xE000 + entry.length) << std::hex << opcode;
-        }
-    }
-    EXPECT_EQ(defined, 234);
-}
 
 TEST_F(Instructions, UndefinedOpcodesAreTwoCycleNoOpsByDefault) {
     CpuSetStopOnUndefined(false);
@@ -169,13 +140,14 @@ void PrintTo(const TModeCase& c, std::ostream* out) {
 }
 
 const TModeCase TModeCases[] = {
-    {"ORA #imm", {0x09, 0x0F}, I, 0x30, 0x3F, I, -1, 3 + 2 + 2},
-    {"AND zp", {0x25, 0x20}, I, 0xF3, 0x03, I, -1, 3 + 4 + 2},
-    {"EOR abs", {0x4D, 0x20, 0x20}, I, 0xFF, 0xF0, I | N, -1, 3 + 5 + 2},
-    {"ADC decimal", {0x69, 0x01}, I | D, 0x19, 0x20, I | D, -1, 3 + 3 + 2},
-    {"ADC (zp),Y", {0x71, 0x22}, I | C, 0x01, 0x03, I, -1, 3 + 7 + 2},
-    {"LDA has no T form", {0xA9, 0x00}, I, 0x30, 0x30, I, -1, 3},
-    {"ROL has no T form", {0x26, 0x10}, I, 0x30, 0x30, I, -1, 5},
+    // SET's 2, the form's 3 more than the ordinary instruction.
+    {"ORA #imm", {0x09, 0x0F}, I, 0x30, 0x3F, I, -1, 2 + 2 + 3 + 2},
+    {"AND zp", {0x25, 0x20}, I, 0xF3, 0x03, I, -1, 2 + 4 + 3 + 2},
+    {"EOR abs", {0x4D, 0x20, 0x20}, I, 0xFF, 0xF0, I | N, -1, 2 + 5 + 3 + 2},
+    {"ADC decimal", {0x69, 0x01}, I | D, 0x19, 0x20, I | D, -1, 2 + 2 + 1 + 3 + 2},
+    {"ADC (zp),Y", {0x71, 0x22}, I | C, 0x01, 0x03, I, -1, 2 + 7 + 3 + 2},
+    {"LDA has no T form", {0xA9, 0x00}, I, 0x30, 0x30, I, -1, 2},
+    {"ROL has no T form", {0x26, 0x10}, I, 0x30, 0x30, I, -1, 4},
 };
 
 class TMode : public CpuTest, public ::testing::WithParamInterface<TModeCase> {};
@@ -208,7 +180,7 @@ TEST_P(TMode, FormsWorkOnTheZeroPageByteAtX) {
 INSTANTIATE_TEST_SUITE_P(Cases, TMode, ::testing::ValuesIn(TModeCases), CaseNames());
 
 // SET before an instruction without a T-mode form: the instruction runs as usual, in the same
-// dispatch, after SET's own 3 cycles.
+// dispatch, after SET's own 2 cycles.
 struct SetPlainCase {
     const char* name;
     std::vector<uint8_t> code; // after SET
@@ -221,13 +193,13 @@ void PrintTo(const SetPlainCase& c, std::ostream* out) {
 }
 
 const SetPlainCase SetPlainCases[] = {
-    {"LDA #imm", {0xA9, 0x42}, 0x42, 0x10, 0x81, 3 + 2, 0xE003},
-    {"ROL zp", {0x26, 0x20}, 0x5A, 0x10, 0x03, 3 + 6, 0xE003},
-    {"STA abs", {0x8D, 0x20, 0x20}, 0x5A, 0x10, 0x5A, 3 + 5, 0xE004},
-    {"SBC #imm", {0xE9, 0x0A}, 0x50, 0x10, 0x81, 3 + 2, 0xE003},
-    {"INX", {0xE8}, 0x5A, 0x11, 0x81, 3 + 2, 0xE002},
-    {"undefined", {0x33}, 0x5A, 0x10, 0x81, 3 + 2, 0xE002},
-    {"JMP abs", {0x4C, 0x34, 0xE2}, 0x5A, 0x10, 0x81, 3 + 4, 0xE234},
+    {"LDA #imm", {0xA9, 0x42}, 0x42, 0x10, 0x81, 2 + 2, 0xE003},
+    {"ROL zp", {0x26, 0x20}, 0x5A, 0x10, 0x03, 2 + 6, 0xE003},
+    {"STA abs", {0x8D, 0x20, 0x20}, 0x5A, 0x10, 0x5A, 2 + 5, 0xE004},
+    {"SBC #imm", {0xE9, 0x0A}, 0x50, 0x10, 0x81, 2 + 2, 0xE003},
+    {"INX", {0xE8}, 0x5A, 0x11, 0x81, 2 + 2, 0xE002},
+    {"undefined", {0x33}, 0x5A, 0x10, 0x81, 2 + 2, 0xE002},
+    {"JMP abs", {0x4C, 0x34, 0xE2}, 0x5A, 0x10, 0x81, 2 + 4, 0xE234},
 };
 
 class SetPlain : public CpuTest, public ::testing::WithParamInterface<SetPlainCase> {};
@@ -263,7 +235,7 @@ TEST_F(Instructions, SetBeforeAnOpcodeFromEightyUpStopsWithoutMoreCycles) {
     Boot();
     EXPECT_EQ(Run(100), -1);
     EXPECT_EQ(LastBadOpcode, 0xA9u);
-    EXPECT_EQ(elapsed, 3);
+    EXPECT_EQ(elapsed, 2);
     EXPECT_EQ(Registers().pc, 0xE002);
 }
 
@@ -278,23 +250,23 @@ TEST_F(Instructions, TFlagIsNeverPushedAndLastsOneInstruction) {
     EXPECT_EQ(WorkRam[0x1FF] & 0x20, 0);
 }
 
-TEST_F(Instructions, BranchesCostOneMoreWhenTakenAndMoveFromTheNextInstruction) {
+TEST_F(Instructions, BranchesCostTwoMoreWhenTakenAndMoveFromTheNextInstruction) {
     // BNE +2 (taken: Z clear) over a stop; BEQ -128 (not taken); BRA +1 over a stop.
     Code(0xE000, {0xD0, 0x02, 0x33, 0x33, 0xF0, 0x80, 0x80, 0x01, 0x33, 0x33});
     Boot();
     EXPECT_EQ(Run(1023), -1);
     EXPECT_EQ(Registers().pc, 0xE00A);
-    EXPECT_EQ(elapsed, 3 + 2 + 4 + 2);
+    EXPECT_EQ(elapsed, 4 + 2 + 4 + 2);
 }
 
-TEST_F(Instructions, BitBranchesTestOneBitAtSixCycles) {
+TEST_F(Instructions, BitBranchesTestOneBitAtSixCyclesAndTwoMoreTaken) {
     // BBS3 $10,+1 ; stop ; BBR3 $10,+1 ; stop ; stop
     Code(0xE000, {0xBF, 0x10, 0x01, 0x33, 0x3F, 0x10, 0x01, 0x33, 0x33});
     Boot();
     WorkRam[0x10] = 0x08;
     EXPECT_EQ(Run(1023), -1);
     EXPECT_EQ(Registers().pc, 0xE008); // the BBR did not branch: stopped at $E007
-    EXPECT_EQ(elapsed, 6 + 6 + 2);
+    EXPECT_EQ(elapsed, 8 + 6 + 2);
 }
 
 TEST_F(Instructions, CallsAndReturnsUseTheStack) {
@@ -340,7 +312,7 @@ TEST_F(Instructions, StackPushesAtSAndWraps) {
     Boot();
     SetA(0x77);
     Run(1023);
-    EXPECT_EQ(WorkRam[0x1FF], 0x04);
+    EXPECT_EQ(WorkRam[0x1FF], 0x14); // I, and B as PHP pushes it
     EXPECT_EQ(WorkRam[0x100], 0x77);
     EXPECT_EQ(Registers().x, 0xFF);
     EXPECT_EQ(Registers().p & N, N); // TSX of $FF

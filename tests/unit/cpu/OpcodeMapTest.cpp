@@ -25,7 +25,9 @@ std::string Grid() {
         "# The processor's opcode map\n\n"
         "Printed from `TESSEL_OPCODE_MAP` in `src/cpu/CPU_Opcodes.h`; a unit test keeps it in step.\n"
         "Row: the opcode's high digit, column: its low digit. Each cell: mnemonic, addressing mode,\n"
-        "base cycles (a taken branch, decimal arithmetic and each byte of a block transfer cost more).\n"
+        "base cycles at the high speed (a taken branch or bit branch costs 2 more, decimal arithmetic 1,\n"
+        "a T-mode form 3, each access to a video port $0000-$07FF 1, each byte of a block transfer 6;\n"
+        "at the slow speed every cycle is four of the clock's).\n"
         "`???`: undefined, a 2-cycle no-op (a stop when the processor is told to stop on one).\n\n|   |";
     char cell[64];
     for (int low = 0; low < 16; ++low) {

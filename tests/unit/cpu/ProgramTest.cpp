@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
+#include <vector>
+
 namespace tessel::test {
 namespace {
 
@@ -104,6 +108,64 @@ TEST(Programs, LargeCardWindowSurvivesASaveAndLoad) {
     EXPECT_EQ(CpuPeek(0x4000), 0xA1);
     ASSERT_TRUE(CpuSetPage(3, 0x7F));
     EXPECT_EQ(CpuPeek(0x6000), 0xB1) << "bank $7F shows window 1";
+}
+
+// The words the timing programs show (cycles.inc: how many rounds of each test's loop fit in
+// 32768 cycles; test 63 of cpu_cycles, in 65536 while 32 interrupts are taken), as the reference
+// emulator shows them. Its timer's phase is not ours, so a count may be one round off, two in a
+// long window; one cycle more or less in a loop moves its count by 12 or more (3 in test 63).
+constexpr uint16_t ReferenceCycles[] = {
+    0x0CBE, 0x0AA0, 0x07F9, 0x091B, 0x0AA0, 0x091B, 0x0716, 0x07F9, 0x051C, 0x0552, 0x0614, 0x07F9, 0x0AA0,
+    0x06B8, 0x091B, 0x0782, 0x0AA0, 0x051C, 0x03DE, 0x0782, 0x0AA0, 0x091B, 0x03DE, 0x0346, 0x0281, 0x0782,
+    0x0782, 0x091B, 0x0881, 0x0782, 0x0782, 0x0881, 0x0782, 0x07F9, 0x0782, 0x0782, 0x0716, 0x091B, 0x0782,
+    0x09CF, 0x0AA0, 0x0881, 0x0881, 0x0881, 0x0614, 0x06B8, 0x05CD, 0x07F9, 0x0782, 0x0AA0, 0x091B, 0x0346,
+    0x0346, 0x0346, 0x0346, 0x0782, 0x0AA0, 0x06B8, 0x0AA0, 0x0614, 0x091B, 0x091B, 0x051C, 0x18DC};
+constexpr uint16_t ReferenceWaits[] = {0x0CBF, 0x07FA, 0x0800, 0x0882, 0x0882, 0x0882, 0x0882,
+                                       0x07F9, 0x0881, 0x0671, 0x066B, 0x0882, 0x0882, 0x02C7,
+                                       0x031E, 0x0347, 0x0347, 0x031E, 0x06B8, 0x0782, 0x07F9,
+                                       0x07FA, 0x029C, 0x02D4, 0x07FA, 0x0671, 0x02D5};
+// The reference's read of $0400 and its ST1 and ST2 wait a little less than a whole cycle on
+// average (2 and 9 rounds of 20 cycles: a fifth of a cycle); ours wait the whole cycle, as its
+// other port accesses do. Those tests are held to 1%.
+constexpr size_t WaitsShorterInTheReference[] = {2, 9, 10, 25};
+constexpr uint16_t ReferenceFlags[] = {0x001F, 0x00DF, 0x00D5, 0x00D5, 0x0043, 0x0001, 0x005A, 0x5C10,
+                                       0x5C16, 0x5F00, 0xDD99, 0x5F00, 0x5D64, 0x5C26, 0x5D09, 0xDC99,
+                                       0x5D05, 0xDC99, 0xDDE9, 0x5F00, 0x5D0F, 0x0F30, 0x1F00, 0x1F00,
+                                       0x1C10, 0x9DFF, 0x9DA0, 0x1D0A, 0x0F30};
+
+// The results the program left at $2200, one word each.
+std::vector<uint16_t> Shown(const char* program, size_t count) {
+    TestMachine machine;
+    EXPECT_TRUE(machine.Load(program));
+    EXPECT_GT(machine.RunFrames(60), 0);
+    std::vector<uint16_t> words;
+    for (size_t i = 0; i < count; ++i)
+        words.push_back(Word(0x200 + 2 * static_cast<int>(i)));
+    return words;
+}
+
+void ExpectRoundsAsTheReference(const char* program, std::span<const uint16_t> reference,
+                                std::span<const size_t> looser = {}) {
+    auto shown = Shown(program, reference.size());
+    for (size_t i = 0; i < reference.size(); ++i) {
+        bool loose = std::find(looser.begin(), looser.end(), i) != looser.end();
+        double tolerance = loose ? reference[i] / 100.0 : 2.0;
+        EXPECT_NEAR(shown[i], reference[i], tolerance)
+            << program << " test " << i << ": " << std::hex << shown[i] << ", the reference " << reference[i];
+    }
+}
+
+TEST(Programs, InstructionTimesAsTheReferenceShowsThem) {
+    ExpectRoundsAsTheReference("cpu_cycles", ReferenceCycles);
+}
+
+TEST(Programs, VideoPortWaitStatesAsTheReferenceShowsThem) {
+    ExpectRoundsAsTheReference("cpu_waits", ReferenceWaits, WaitsShorterInTheReference);
+}
+
+TEST(Programs, PushedStatusTmaAndDecimalAsTheReferenceShowsThem) {
+    auto shown = Shown("cpu_flags", std::size(ReferenceFlags));
+    EXPECT_EQ(shown, std::vector<uint16_t>(std::begin(ReferenceFlags), std::end(ReferenceFlags)));
 }
 
 } // namespace

@@ -51,7 +51,7 @@ TEST_F(Running, VideoRequestGoesFirstAndTheTimerFollowsAtRti) {
     SetP(0x08); // D set: the entry clears it, RTI brings it back
     IrqStatus = 6;
     EXPECT_EQ(Run(0), 0); // the entry alone
-    EXPECT_EQ(elapsed, 7);
+    EXPECT_EQ(elapsed, 8);
     EXPECT_EQ(Registers().pc, 0xE100);
     EXPECT_EQ(IrqStatus, 4);
     EXPECT_EQ(Registers().p & 0x0C, 0x04); // I set, D clear
@@ -59,7 +59,7 @@ TEST_F(Running, VideoRequestGoesFirstAndTheTimerFollowsAtRti) {
     EXPECT_EQ(WorkRam[0x1FE], 0x00);
     EXPECT_EQ(WorkRam[0x1FD], 0x08); // P with B clear, D as it was
     EXPECT_EQ(Run(0), 0);            // RTI, and the timer entry right at it
-    EXPECT_EQ(elapsed, 14);
+    EXPECT_EQ(elapsed, 7 + 8);
     EXPECT_EQ(Registers().pc, 0xE200);
     EXPECT_EQ(IrqStatus, 0);
     EXPECT_EQ(Registers().s, 0xFC);
@@ -74,7 +74,7 @@ TEST_F(Running, DisabledRequestWaitsUntilCli) {
     EXPECT_EQ(Run(0), 0);
     EXPECT_EQ(Registers().pc, 0xE001);
     EXPECT_EQ(Run(0), 0); // CLI, then the entry before the next instruction
-    EXPECT_EQ(elapsed, 2 + 7);
+    EXPECT_EQ(elapsed, 2 + 8);
     EXPECT_EQ(Registers().pc, 0xE100);
     EXPECT_EQ(WorkRam[0x1FE], 0x02);
 }

@@ -175,5 +175,25 @@ TEST_F(State, ProgramCounterJustPastItsPageIsAccepted) {
     EXPECT_EQ(Registers().pc, 0x4010); // page 2 shows bank 1, whose bytes are ORA ($01,X)
 }
 
+// The speed: a state without the timing block continues at the high speed; with it, at the
+// speed it was saved at; a speed byte that is neither is refused.
+TEST_F(State, TheSpeedComesBackWithTheTimingBlock) {
+    Boot();
+    CpuSetSlow(true);
+    auto saved = SavedBlocks({&CpuPublicBlock, &CpuStateBlock, &CpuTimingBlock});
+    ASSERT_EQ(saved.size(), FileSize + 1);
+    std::vector<uint8_t> withoutTiming(saved.begin(), saved.end() - 1);
+    ASSERT_TRUE(Load(withoutTiming));
+    EXPECT_FALSE(CpuIsSlow());
+    ASSERT_TRUE(LoadedBlocks({&CpuPublicBlock, &CpuStateBlock, &CpuTimingBlock}, saved));
+    EXPECT_TRUE(CpuIsSlow());
+    for (uint8_t bad : {1, 3, 4, 0xFF}) {
+        saved.back() = bad;
+        CpuSetSlow(false);
+        EXPECT_FALSE(LoadedBlocks({&CpuPublicBlock, &CpuStateBlock, &CpuTimingBlock}, saved)) << int(bad);
+        EXPECT_FALSE(CpuIsSlow());
+    }
+}
+
 } // namespace
 } // namespace tessel::test

@@ -226,7 +226,8 @@ TEST_F(Controller, ClockRunsOnPastTheCounterWrap) {
     const int32_t frame = Vdc.FrameCounter;
     int64_t ran = machine.RunCycles(LinesPerFrame * int64_t{CyclesPerLine} + 100);
     EXPECT_GE(ran, CyclesPerFrame + 100);
-    EXPECT_LT(ran, CyclesPerFrame + 100 + 8) << "the first instruction boundary at or past the end";
+    // The loop's BRA at the speed of power-on, the slow one: 16 cycles.
+    EXPECT_LT(ran, CyclesPerFrame + 100 + 16) << "the first instruction boundary at or past the end";
     EXPECT_EQ(ClockNow(), start + ran);
     EXPECT_EQ(static_cast<uint32_t>(CycleCounter), static_cast<uint32_t>(start + ran));
     EXPECT_EQ(Vdc.FrameCounter, frame + 1) << "263 lines from the first one at `line`";

@@ -35,7 +35,8 @@ std::string Timing() {
         "copied so far; the words of the copy under way or waiting for the blank, those still to go, its\n"
         "source and destination; `CR` as it was before the line's first write of it or of a scroll\n"
         "register; and three flags: the line's scroll latch has passed, the frame began with both layers\n"
-        "off, `VDW` or `VPR` was written in the display and waits for the next frame.\n"
+        "off, `VDW` or `VPR` was written in the display and waits for the next frame. `SpeedShift` is the\n"
+        "processor's speed: 0 the high one, 2 the slow one (each of its cycles four of the clock's).\n"
         "\n## Version 3\n\nA version 3 file (" +
         std::to_string(size) + " bytes) has the blocks above from the magic to the `" +
         StateLayoutV3.back()->name + "` block, in\nthe same places, with the magic \"" +
@@ -53,7 +54,8 @@ std::string Timing() {
            "455 cycles from there; the video's line began one 453-cycle line before that, no DMA or copy\n"
            "is under way (a sprite-table DMA asked for starts at the next blank) and whether the frame\n"
            "began with both layers off is taken from `CR`; a scroll latch the last line had asked for is\n"
-           "lost, as version 3 always lost it.\n";
+           "lost, as version 3 always lost it. The processor goes on at the high speed, where every program\n"
+           "is once it has started.\n";
 }
 
 std::string StateFormat() {
