@@ -351,6 +351,7 @@ void TDapSession::SetBreakpoints(const TJson& request) {
     const TJson& arguments = request["arguments"];
     const std::string& path = arguments["source"]["path"].String();
     int file = info_.FindFile(path);
+    if (file >= 0) editorPaths_[static_cast<uint32_t>(file)] = path;
     std::vector<TDapBreakpoint> made;
     TJson reported(TJson::Array{});
     for (const TJson& asked : arguments["breakpoints"].Items()) {
@@ -556,7 +557,8 @@ TJson TDapSession::SourceOf(uint16_t address, int& line) const {
     std::optional<TSourceLine> at = info_.SourceLineAt(address);
     line = at ? static_cast<int>(at->line) : 0;
     if (!at) return TJson();
-    const std::string& path = info_.Files()[at->file];
+    auto editors = editorPaths_.find(at->file);
+    const std::string& path = editors != editorPaths_.end() ? editors->second : info_.Files()[at->file];
     return TJson().Set("name", BaseName(path)).Set("path", path);
 }
 

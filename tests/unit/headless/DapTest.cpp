@@ -164,7 +164,8 @@ std::string Evaluate(TDapClient& client, const std::string& expression) {
 }
 
 TEST(Dap, AnEditorStopsOnASourceLineStepsBackAndWatchesData) {
-    const std::string source = SourcePath("tests/roms/debug_steps.s");
+    // The editor's name for the file is not the debug file's: the stack shows the editor's.
+    const std::string source = SourcePath("tests/roms/./debug_steps.s");
     const int storeLine = static_cast<int>(LineHolding(source, "sta $2300")),
               incLine = static_cast<int>(LineHolding(source, "inc counter"));
     TDapClient client;
