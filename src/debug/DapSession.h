@@ -88,6 +88,8 @@ class TDapSession {
     void Disconnect(const TJson& request);
 
     // The breakpoints of one group replaced by `made`; the core's set rebuilt from all of them.
+    template <class Make>
+    void SetGroup(const TJson& request, Group group, const std::string& source, Make make);
     void Replace(Group group, const std::string& source, std::vector<TDapBreakpoint> made);
     void Apply();
     // A breakpoint as the editor asked: its condition and hit count checked; false with why.
