@@ -198,7 +198,7 @@ TBeam VdcBeam() {
 }
 
 void VdcCatchUpLines() {
-    const int32_t end = std::min(Vdc.CurrentLine, Vdc.LastDrawnLine + 1);
+    const int32_t end = std::min(int32_t{Vdc.CurrentLine}, Vdc.LastDrawnLine + 1);
     if (Vdc.NextDrawLine >= end || Vdc.FrameSkip) return;
     if (Vdc.ScrollChanged)
         WithSavedScroll([end] { AdvanceTo(end); });
