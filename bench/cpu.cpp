@@ -73,10 +73,10 @@ void RunMixedLoop(benchmark::State& state) {
     CpuSetSlow(false); // the high speed, where programs switch first
     int64_t cycles = 0;
     for (auto _ : state) {
-        int32_t before = CycleCounter;
-        for (int slice = 0; slice < 263; ++slice) // one frame's lines
-            benchmark::DoNotOptimize(CpuRun(453));
-        cycles += static_cast<uint32_t>(CycleCounter) - static_cast<uint32_t>(before);
+        int64_t before = CpuCycles;
+        for (int line = 0; line < 263; ++line) // one frame's lines
+            benchmark::DoNotOptimize(CpuRunUntil(CpuCycles + 455));
+        cycles += CpuCycles - before;
     }
     state.counters["cycles_per_s"] =
         benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate);

@@ -35,28 +35,22 @@ extern TBank BankTable[256];
 // Maps a ROM image of `bankCount` 8-KB banks stored at an 8200-byte stride.
 void CpuMapRom(uint8_t* storage, uint32_t bankCount);
 void CpuReset();
-// Runs (budget AND $3FF) cycles: 0 when used up, -1 undefined opcode (only when stopping on
-// one), -3 unmapped bank selected, CpuStopped when the check below stopped it.
-int32_t CpuRun(int32_t budget);
 // Runs until the clock has reached `deadline` (whole instructions: the last one may end past
-// it); nothing when it has already. The results as CpuRun's. A run ends at the same instruction,
-// with the same machine, however its caller divides the time into runs.
+// it); nothing when it has already. 0 when it has, -1 undefined opcode (only when stopping on
+// one), -3 unmapped bank selected, CpuStopped when the check below stopped it. A run ends at the
+// same instruction, with the same machine, however its caller divides the time into runs.
 int32_t CpuRunUntil(int64_t deadline);
 // From an I/O handler: the run under way ends once the clock reaches `deadline`, if that is
 // earlier than its own (at the end of the current instruction if it has passed already).
 void CpuSetDeadline(int64_t deadline);
-// As many CpuRun(budget) calls, one after another, as it takes for them to have run `limit`
-// cycles in all (at least one), or until one of them stops the processor; its result. For a
-// caller that has nothing to do between those calls.
-int32_t CpuRunSlices(int32_t budget, int32_t limit);
 // Whether an undefined opcode, or SET before an instruction without a T-mode form, stops the
-// processor (CpuRun returns -1, the opcode in LastBadOpcode) instead of running as on the console
+// processor (CpuRunUntil returns -1, the opcode in LastBadOpcode) instead of running as on the console
 // (a 2-cycle no-op; the instruction as usual). Off by default; a help when writing programs.
 // May be set from any thread.
 void CpuSetStopOnUndefined(bool stop);
 bool CpuStopsOnUndefined();
 
-// A debugger's look at instructions before they run. While a check is set, CpuRun runs a second
+// A debugger's look at instructions before they run. While a check is set, CpuRunUntil runs a second
 // build of its loop that calls it for the instructions the filter names (by opcode, by logical
 // address) and for the first instruction of every interrupt handler; returning true stops the run
 // before that instruction (the program counter stays on it). Set only while the processor is

@@ -1,5 +1,5 @@
 // The execution engine: the run loop with its budget, dispatch, interrupts and every instruction.
-// The registers live in locals of CpuRun so that they stay in machine registers; they are
+// The registers live in locals of the run so that they stay in machine registers; they are
 // loaded from and stored back to Cpu at the start and at every exit of a run.
 #include "cpu/CPU.h"
 
@@ -748,20 +748,6 @@ int32_t CpuRunUntil(int64_t deadline) {
         result = RunAtSpeed(deadline);
         deadline = RunClock.deadline;
     }
-    return result;
-}
-
-// The budget's low ten bits: the run ends once it has taken more cycles than that.
-int32_t CpuRun(int32_t budget) {
-    return CpuRunUntil(CpuCyclesNow() + (budget & 0x3FF) + 1);
-}
-
-int32_t CpuRunSlices(int32_t budget, int32_t limit) {
-    int64_t start = CpuCyclesNow();
-    int32_t result;
-    do
-        result = CpuRun(budget);
-    while (result == 0 && CpuCycles - start < limit);
     return result;
 }
 

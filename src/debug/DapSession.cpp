@@ -347,76 +347,78 @@ void TDapSession::Apply() {
     DebugSetHitCounts(counts);
 }
 
-void TDapSession::SetBreakpoints(const TJson& request) {
-    const TJson& arguments = request["arguments"];
-    const std::string& path = arguments["source"]["path"].String();
-    int file = info_.FindFile(path);
+// Each breakpoint asked for gets an id, its condition and hit count checked, then `make` turns it
+// into the core's breakpoints (several for a line made more than once, a read and a write) and
+// says the line it landed on, or leaves `why` it cannot be set. Every one asked is reported.
+template <class Make>
+void TDapSession::SetGroup(const TJson& request, Group group, const std::string& source, Make make) {
     std::vector<TDapBreakpoint> made;
     TJson reported(TJson::Array{});
-    for (const TJson& asked : arguments["breakpoints"].Items()) {
-        TDapBreakpoint b{NextId(), Group::Source, path, {}, {}};
+    for (const TJson& asked : request["arguments"]["breakpoints"].Items()) {
+        TDapBreakpoint b{NextId(), group, source, {}, {}};
         std::string why;
-        int line = static_cast<int>(asked["line"].Integer(1, 1 << 24, 0));
-        std::vector<TSourceAddress> addresses;
-        int at = line;
-        // A line without code (a label, a comment) takes the next line that has some.
-        for (int tried = 0; file >= 0 && line > 0 && tried <= LineSearch && addresses.empty(); ++tried) {
-            at = line + tried;
-            addresses = info_.AddressesOf({static_cast<uint32_t>(file), static_cast<uint32_t>(at)});
-        }
-        if (file < 0)
-            why = "no debug info for this file";
-        else if (addresses.empty())
-            why = "no code on this line or the next " + std::to_string(LineSearch);
-        if (why.empty() && Conditioned(asked, b, why))
-            for (const TSourceAddress& where : addresses) {
-                TDapBreakpoint each = b;
-                each.breakpoint.kind = BreakKind::Execute;
-                each.breakpoint.first = each.breakpoint.last = where.address;
-                each.breakpoint.bank = where.bank;
-                made.push_back(each);
-            }
-        reported.Push(Reported(b, why.empty(), why, why.empty() ? at : 0));
+        int line = Conditioned(asked, b, why) ? make(asked, b, why, made) : 0;
+        reported.Push(Reported(b, why.empty(), why, why.empty() ? line : 0));
     }
-    Replace(Group::Source, path, std::move(made));
+    Replace(group, source, std::move(made));
     Respond(request, TJson().Set("breakpoints", std::move(reported)));
+}
+
+void TDapSession::SetBreakpoints(const TJson& request) {
+    const std::string& path = request["arguments"]["source"]["path"].String();
+    int file = info_.FindFile(path);
+    if (file >= 0) editorPaths_[static_cast<uint32_t>(file)] = path;
+    SetGroup(request, Group::Source, path,
+             [&](const TJson& asked, TDapBreakpoint& b, std::string& why, auto& made) {
+                 int line = static_cast<int>(asked["line"].Integer(1, 1 << 24, 0)), at = line;
+                 std::vector<TSourceAddress> addresses;
+                 // A line without code (a label, a comment) takes the next line that has some.
+                 for (int tried = 0; file >= 0 && line > 0 && tried <= LineSearch && addresses.empty();
+                      ++tried) {
+                     at = line + tried;
+                     addresses = info_.AddressesOf({static_cast<uint32_t>(file), static_cast<uint32_t>(at)});
+                 }
+                 if (file < 0)
+                     why = "no debug info for this file";
+                 else if (addresses.empty())
+                     why = "no code on this line or the next " + std::to_string(LineSearch);
+                 for (const TSourceAddress& where : addresses) {
+                     TDapBreakpoint each = b;
+                     each.breakpoint.first = each.breakpoint.last = where.address;
+                     each.breakpoint.bank = where.bank;
+                     made.push_back(each);
+                 }
+                 return at;
+             });
 }
 
 void TDapSession::SetFunctionBreakpoints(const TJson& request) {
-    std::vector<TDapBreakpoint> made;
-    TJson reported(TJson::Array{});
-    for (const TJson& asked : request["arguments"]["breakpoints"].Items()) {
-        TDapBreakpoint b{NextId(), Group::Function, {}, {}, {}};
-        std::string why;
-        const TSymbol* symbol = DebugSymbols() ? DebugSymbols()->Find(asked["name"].String()) : nullptr;
-        if (!symbol) why = "no label \"" + asked["name"].String() + "\"";
-        if (why.empty() && Conditioned(asked, b, why)) {
-            b.breakpoint.first = b.breakpoint.last = symbol->address;
-            b.breakpoint.bank = symbol->bank;
-            made.push_back(b);
-        }
-        reported.Push(Reported(b, why.empty(), why));
-    }
-    Replace(Group::Function, {}, std::move(made));
-    Respond(request, TJson().Set("breakpoints", std::move(reported)));
+    SetGroup(request, Group::Function, {},
+             [&](const TJson& asked, TDapBreakpoint& b, std::string& why, auto& made) {
+                 const TSymbol* symbol =
+                     DebugSymbols() ? DebugSymbols()->Find(asked["name"].String()) : nullptr;
+                 if (!symbol) {
+                     why = "no label \"" + asked["name"].String() + "\"";
+                     return 0;
+                 }
+                 b.breakpoint.first = b.breakpoint.last = symbol->address;
+                 b.breakpoint.bank = symbol->bank;
+                 made.push_back(b);
+                 return 0;
+             });
 }
 
 void TDapSession::SetInstructionBreakpoints(const TJson& request) {
-    std::vector<TDapBreakpoint> made;
-    TJson reported(TJson::Array{});
-    for (const TJson& asked : request["arguments"]["breakpoints"].Items()) {
-        TDapBreakpoint b{NextId(), Group::Instruction, {}, {}, {}};
-        std::string why;
-        uint16_t address = 0;
-        if (Address(asked["instructionReference"], asked["offset"].Integer(-65536, 65536, 0), address, why) &&
-            Conditioned(asked, b, why)) {
-            b.breakpoint.first = b.breakpoint.last = address;
-            made.push_back(b);
-        }
-        reported.Push(Reported(b, why.empty(), why));
-    }
-    Replace(Group::Instruction, {}, std::move(made));
-    Respond(request, TJson().Set("breakpoints", std::move(reported)));
+    SetGroup(request, Group::Instruction, {},
+             [&](const TJson& asked, TDapBreakpoint& b, std::string& why, auto& made) {
+                 uint16_t address = 0;
+                 if (Address(asked["instructionReference"], asked["offset"].Integer(-65536, 65536, 0),
+                             address, why)) {
+                     b.breakpoint.first = b.breakpoint.last = address;
+                     made.push_back(b);
+                 }
+                 return 0;
+             });
 }
 
 void TDapSession::DataBreakpointInfo(const TJson& request) {
@@ -439,15 +441,14 @@ void TDapSession::DataBreakpointInfo(const TJson& request) {
 }
 
 void TDapSession::SetDataBreakpoints(const TJson& request) {
-    std::vector<TDapBreakpoint> made;
-    TJson reported(TJson::Array{});
-    for (const TJson& asked : request["arguments"]["breakpoints"].Items()) {
-        TDapBreakpoint b{NextId(), Group::Data, {}, {}, {}};
-        std::string why;
-        uint32_t address = 0;
-        const std::string& type = asked["accessType"].String();
-        if (!ParseHex(asked["dataId"].String(), 4, address)) why = "not a data breakpoint's id";
-        if (why.empty() && Conditioned(asked, b, why)) {
+    SetGroup(
+        request, Group::Data, {}, [&](const TJson& asked, TDapBreakpoint& b, std::string& why, auto& made) {
+            uint32_t address = 0;
+            const std::string& type = asked["accessType"].String();
+            if (!ParseHex(asked["dataId"].String(), 4, address)) {
+                why = "not a data breakpoint's id";
+                return 0;
+            }
             auto logical = static_cast<uint16_t>(address);
             // The hardware page, where it is mapped, is met by any access to its ports.
             bool port = CpuGetMpr(logical >> 13) == 0xFF;
@@ -461,11 +462,8 @@ void TDapSession::SetDataBreakpoints(const TJson& request) {
                 each.breakpoint.kind = port ? BreakKind::Port : kind;
                 made.push_back(each);
             }
-        }
-        reported.Push(Reported(b, why.empty(), why));
-    }
-    Replace(Group::Data, {}, std::move(made));
-    Respond(request, TJson().Set("breakpoints", std::move(reported)));
+            return 0;
+        });
 }
 
 void TDapSession::SetExceptionBreakpoints(const TJson& request) {
@@ -556,7 +554,8 @@ TJson TDapSession::SourceOf(uint16_t address, int& line) const {
     std::optional<TSourceLine> at = info_.SourceLineAt(address);
     line = at ? static_cast<int>(at->line) : 0;
     if (!at) return TJson();
-    const std::string& path = info_.Files()[at->file];
+    auto editors = editorPaths_.find(at->file);
+    const std::string& path = editors != editorPaths_.end() ? editors->second : info_.Files()[at->file];
     return TJson().Set("name", BaseName(path)).Set("path", path);
 }
 

@@ -12,6 +12,7 @@
 #include "debug/TimeTravel.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,6 +88,8 @@ class TDapSession {
     void Disconnect(const TJson& request);
 
     // The breakpoints of one group replaced by `made`; the core's set rebuilt from all of them.
+    template <class Make>
+    void SetGroup(const TJson& request, Group group, const std::string& source, Make make);
     void Replace(Group group, const std::string& source, std::vector<TDapBreakpoint> made);
     void Apply();
     // A breakpoint as the editor asked: its condition and hit count checked; false with why.
@@ -107,6 +110,9 @@ class TDapSession {
     std::vector<TDapBreakpoint> breakpoints_;
     std::vector<int> coreIds_; // the DAP id of each of the core's breakpoints, by index
     TDebugInfo info_;
+    // The editor's own path of a source file, once it set breakpoints there: the debug file
+    // names files as the assembler was given them, perhaps relative to where it ran.
+    std::map<uint32_t, std::string> editorPaths_;
     TSymbolTable symbols_; // from a symbol file when there is no debug file
     TTimeTravel travel_;
     Goal goal_ = Goal::None;

@@ -149,7 +149,10 @@ bool TTimeTravel::RunTo(int64_t cycle) {
 }
 
 bool TTimeTravel::Jump(int64_t cycle) {
-    int index = Before(cycle + 1);
+    // From a frame's length before the moment where history reaches that far, so that the last
+    // frame end before it runs again and the window shows that frame's picture.
+    int index = Before(cycle + 1 - CyclesPerFrame);
+    if (index < 0) index = Before(cycle + 1);
     if (index < 0) return false;
     bool reached = false;
     {

@@ -188,10 +188,6 @@ void MachineDispatch(int64_t now) {
     }
 }
 
-int64_t ClockEventAt() {
-    return DispatchedAt;
-}
-
 void ClockSchedule(ClockEvent event, int64_t at) {
     EventAt[size_t(event)] = at;
     NextAt = *std::min_element(std::begin(EventAt), std::end(EventAt));

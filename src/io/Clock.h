@@ -29,8 +29,5 @@ constexpr int64_t ClockNever = INT64_MAX;
 // (Re)schedules `event` at cycle `at` (ClockNever: none). May be called from an I/O handler in
 // the middle of a run. (The run loop's.)
 void ClockSchedule(ClockEvent event, int64_t at);
-// Inside an event's handler: the cycle the event fell at (ClockNow() is the instruction boundary
-// the processor stopped at, up to an instruction later). (The run loop's.)
-int64_t ClockEventAt();
 
 } // namespace tessel

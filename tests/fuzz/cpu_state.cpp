@@ -3,6 +3,7 @@
 // the file loads them and, when accepted, run for a few slices.
 #include "cpu/CPU_State.h"
 #include "emulation/Machine.h"
+#include "io/Clock.h"
 #include "io/IO.h"
 
 #include <cstdint>
@@ -33,8 +34,7 @@ struct Setup {
                 image[bank * CpuBankStride + i] = uint8_t(i * bank + 3);
         CpuMapRom(image.data(), 4);
         CpuReset();
-        for (int i = 0; i < 40; ++i)
-            CpuRun(453);
+        CpuRunUntil(40 * 455);
         block.resize(StateBlockSize(CpuPublicBlock) + StateBlockSize(CpuStateBlock));
         StateBlockSave(CpuPublicBlock, block.data());
         StateBlockSave(CpuStateBlock, block.data() + StateBlockSize(CpuPublicBlock));
@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (StateBlockCheck(CpuPublicBlock, publics) && StateBlockCheck(CpuStateBlock, block)) {
         StateBlockCommit(CpuPublicBlock, publics);
         StateBlockCommit(CpuStateBlock, block);
-        for (int32_t budget : {0, 453, 1023, 17, 453})
-            CpuRun(budget);
+        for (int32_t budget : {1, 455, 1024, 18, 455})
+            CpuRunUntil(ClockNow() + budget);
     }
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "hosts/qt/debug/MemoryWindow.h"
 #include "hosts/qt/debug/SoundWindow.h"
 #include "hosts/qt/debug/VideoWindow.h"
+#include "io/Clock.h"
 #include "sound/IO_Sound.h"
 #include "video/IO_Video.h"
 
@@ -235,6 +236,38 @@ class DebugTest : public QObject {
                      calls[1].startsWith(
                          QString::asprintf("outer  (called from $%04X)", Label(Menu(), "main_loop") + 2)),
                  qPrintable(calls.join(" | ")));
+    }
+
+    void steppingBackAFrameShowsThePictureOfTheFrameBefore() {
+        Open("frame_scroll"); // the picture scrolls by a dot every frame
+        OpenDebugger();
+        const TSymbol* handler = Menu().symbols().Find("mid_frame");
+        QVERIFY(handler);
+        TBreakpoint b;
+        b.first = b.last = handler->address;
+        Menu().WithPaused([&] { DebugAddBreakpoint(b); });
+        auto stopAtTheHandler = [&] {
+            Debugger().Continue();
+            return WaitForStop() && CpuGetRegisters().pc == handler->address;
+        };
+        QVERIFY(stopAtTheHandler());
+        QVERIFY(stopAtTheHandler());
+        const uint8_t frame = WorkRam[0];
+        QImage before = Window().DXDraw->Snapshot();
+        QVERIFY(stopAtTheHandler());
+        QCOMPARE(int(WorkRam[0]), (frame + 1) & 0xFF);
+        QImage after = Window().DXDraw->Snapshot();
+        QVERIFY(!before.isNull() && before != after);
+        // The keys step back an instruction too.
+        const int64_t stopped = ClockNow();
+        QTest::keyClick(&Debugger(), Qt::Key_F11, Qt::ControlModifier);
+        QCOMPARE(Debugger().StatusText(), QString("Back one instruction"));
+        QVERIFY(ClockNow() < stopped && ClockNow() > stopped - 64);
+        // A frame back: the frame before is on the screen again, its count in work RAM.
+        QTest::keyClick(&Debugger(), Qt::Key_F9, Qt::ControlModifier);
+        QCOMPARE(Debugger().StatusText(), QString("Back one frame"));
+        QVERIFY(QTest::qWaitFor([&] { return Window().DXDraw->Snapshot() == before; }));
+        QCOMPARE(int(WorkRam[0]), int(frame));
     }
 
     void brokenProcessorOpensTheDebuggerAtTheBadOpcode() {

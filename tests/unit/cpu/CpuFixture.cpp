@@ -1,5 +1,7 @@
 #include "CpuFixture.h"
 
+#include "io/Clock.h"
+
 #include <cstring>
 #include <utility>
 
@@ -59,10 +61,10 @@ void CpuTest::Boot() {
     IoCalls.clear();
 }
 
-int32_t CpuTest::Run(int32_t budget, int32_t limit) {
-    int32_t before = CycleCounter;
-    int32_t result = limit == 1 ? CpuRun(budget) : CpuRunSlices(budget, limit);
-    elapsed = static_cast<int32_t>(static_cast<uint32_t>(CycleCounter) - static_cast<uint32_t>(before));
+int32_t CpuTest::Run(int32_t budget) {
+    int64_t before = ClockNow();
+    int32_t result = CpuRunUntil(before + budget + 1);
+    elapsed = static_cast<int32_t>(ClockNow() - before);
     return result;
 }
 

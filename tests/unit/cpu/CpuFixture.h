@@ -55,9 +55,9 @@ class CpuTest : public ::testing::Test {
     void Vector(uint16_t address, uint16_t target);
     // Maps the image and resets the processor, at the high speed; clears the recorded I/O calls.
     void Boot();
-    // Runs one slice (or slices of `budget` until `limit` cycles); returns its result and
-    // remembers the cycles it took.
-    int32_t Run(int32_t budget, int32_t limit = 1);
+    // Runs until more than `budget` cycles have gone (0: one instruction); returns its result
+    // and remembers the cycles it took.
+    int32_t Run(int32_t budget);
     TCpuRegisters Registers() const { return CpuGetRegisters(); }
     void SetA(uint8_t a);
     void SetP(uint8_t p);

@@ -30,14 +30,6 @@ TEST_F(Running, TheLastInstructionOverrunsTheBudget) {
     EXPECT_EQ(Registers().pc, 0xE000);
 }
 
-TEST_F(Running, OnlyTheLowTenBitsOfTheBudgetCount) {
-    Boot();
-    Run(1030);
-    EXPECT_EQ(elapsed, 8); // 6 cycles of NOPs, and one more started with 0 left
-    Run(0);
-    EXPECT_EQ(elapsed, 2);
-}
-
 TEST_F(Running, CycleCounterWraps) {
     Boot();
     CycleCounter = INT32_MAX - 1;
@@ -168,10 +160,10 @@ void UseCheckedBuild(bool checked) {
     CpuSetCheck(checked ? seesNothing : nullptr, &nothing);
 }
 
-// Slices run in one go stand where the same slices run one call at a time would: a block
-// transfer, a spin, and interrupts entering between calls and (requested by a hardware write)
-// between the slices of one, as the ordinary build and the debugger's build run them.
-TEST_F(Running, SlicesInOneGoEndWhereSeparateCallsWould) {
+// One run to a cycle stands where runs of other sizes to the same cycle stand: a block transfer,
+// a spin, and interrupts entering between runs and (requested by a hardware write) inside them,
+// as the ordinary build and the debugger's build run them.
+TEST_F(Running, OneRunEndsWhereShorterRunsToTheSameCycleWould) {
     Vector(0xFFF8, 0xE100);
     Code(0xE100, {0xE6, 0x10, 0x40});                       // INC $10, RTI
     Code(0xE000, {0x58,                                     // CLI
@@ -184,6 +176,7 @@ TEST_F(Running, SlicesInOneGoEndWhereSeparateCallsWould) {
         SCOPED_TRACE(checked ? "debugger's build" : "ordinary build");
         UseCheckedBuild(checked);
         std::vector<RunEnd> traces[2];
+        std::vector<int64_t> reached;
         for (bool together : {false, true}) {
             Boot();
             for (int i = 0; i < 2000; ++i) {
@@ -191,13 +184,15 @@ TEST_F(Running, SlicesInOneGoEndWhereSeparateCallsWould) {
                 const int32_t slice = 1 + i * 7 % 100, limit = 1 + i * 13 % 300;
                 int32_t result = 0, ran = 0;
                 if (together) {
-                    result = Run(slice, limit);
-                    ran = elapsed;
+                    int64_t before = CpuCycles;
+                    result = CpuRunUntil(reached[i]);
+                    ran = static_cast<int32_t>(CpuCycles - before);
                 } else {
                     do {
                         result = Run(slice);
                         ran += elapsed;
                     } while (result == 0 && ran < limit);
+                    reached.push_back(CpuCycles);
                 }
                 traces[together].push_back(EndOfRun(result, ran));
             }

@@ -164,7 +164,8 @@ std::string Evaluate(TDapClient& client, const std::string& expression) {
 }
 
 TEST(Dap, AnEditorStopsOnASourceLineStepsBackAndWatchesData) {
-    const std::string source = SourcePath("tests/roms/debug_steps.s");
+    // The editor's name for the file is not the debug file's: the stack shows the editor's.
+    const std::string source = SourcePath("tests/roms/./debug_steps.s");
     const int storeLine = static_cast<int>(LineHolding(source, "sta $2300")),
               incLine = static_cast<int>(LineHolding(source, "inc counter"));
     TDapClient client;
@@ -233,6 +234,19 @@ TEST(Dap, AnEditorStopsOnASourceLineStepsBackAndWatchesData) {
         client.Request("readMemory", Args({{"memoryReference", "counter"}, {"count", 1}}))["body"]["data"]
             .String(),
         base64);
+
+    // A breakpoint on a label, and the stack of the calls taken to it: inner, from outer, from
+    // the main loop, each at its calling line.
+    client.Request("setDataBreakpoints", Args({{"breakpoints", TJson(TJson::Array{})}}));
+    client.Request("setFunctionBreakpoints",
+                   Args({{"breakpoints", TJson(TJson::Array{Args({{"name", "inner"}})})}}));
+    client.Request("continue", Args({{"threadId", 1}}));
+    EXPECT_EQ(client.Event("stopped")["body"]["reason"].String(), "function breakpoint");
+    TJson frames = client.Request("stackTrace", Args({{"threadId", 1}}))["body"]["stackFrames"];
+    ASSERT_EQ(frames.Items().size(), 3u) << frames.Write();
+    EXPECT_EQ(frames.Items()[0]["name"].String(), "inner");
+    EXPECT_EQ(frames.Items()[1]["line"].Number(), LineHolding(source, "jsr inner"));
+    EXPECT_EQ(frames.Items()[2]["line"].Number(), LineHolding(source, "jsr outer"));
 
     TJson unknown = client.Response(client.Send("frobnicate"));
     EXPECT_FALSE(unknown["success"].Bool());

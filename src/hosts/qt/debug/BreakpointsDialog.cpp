@@ -99,32 +99,18 @@ void TBreakpointsDialog::RemoveSelected() {
     Fill();
 }
 
-bool TBreakpointsDialog::ParseAddress(const QString& text, uint16_t& value) const {
-    QString t = text.trimmed();
-    if (const TSymbol* symbol = menu_.symbols().Find(t.toStdString())) {
-        value = symbol->address;
-        return true;
-    }
-    if (t.startsWith('$')) t.remove(0, 1);
-    bool ok = false;
-    uint32_t number = t.toUInt(&ok, 16);
-    if (!ok || number > 0xFFFF) return false;
-    value = static_cast<uint16_t>(number);
-    return true;
-}
-
 bool TBreakpointsDialog::AddFromFields() {
     TBreakpoint b;
     b.kind = Kinds[kind_->currentIndex()];
     b.space = space_->currentIndex() == 0 ? MemorySpace::Logical : MemorySpace::WorkRam;
     bool needsAddress = b.kind != BreakKind::Interrupt && b.kind != BreakKind::Undefined;
     if (needsAddress) {
-        if (!ParseAddress(first_->text(), b.first)) {
+        if (!menu_.ParseAddress(first_->text(), b.first)) {
             setWindowTitle("Breakpoints: not an address or label");
             return false;
         }
         b.last = b.first;
-        if (!last_->text().trimmed().isEmpty() && !ParseAddress(last_->text(), b.last)) {
+        if (!last_->text().trimmed().isEmpty() && !menu_.ParseAddress(last_->text(), b.last)) {
             setWindowTitle("Breakpoints: not an address or label");
             return false;
         }

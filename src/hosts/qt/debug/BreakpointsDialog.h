@@ -34,7 +34,6 @@ class TBreakpointsDialog final : public QDialog {
     void Fill();
     void Changed(QListWidgetItem* item);
     void RemoveSelected();
-    bool ParseAddress(const QString& text, uint16_t& value) const;
 
     TDebugMenu& menu_;
     QListWidget* list_ = nullptr;

@@ -10,6 +10,7 @@
 #include "hosts/qt/debug/SoundWindow.h"
 #include "hosts/qt/debug/VideoWindow.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -149,7 +150,22 @@ void TDebugMenu::FollowRom() {
         std::string breakpoints = QFile::encodeName(BreakpointFile()).toStdString();
         if (QFile::exists(BreakpointFile()) && !DebugLoadBreakpoints(breakpoints, error))
             control_.message(QString::fromStdString(error));
+        if (debugger_ && debugger_->isVisible()) travel_.Start(); // the old ROM's history is of no use
     });
+}
+
+bool TDebugMenu::ParseAddress(const QString& text, uint16_t& value) const {
+    QString t = text.trimmed();
+    if (const TSymbol* symbol = symbols_.Find(t.toStdString())) {
+        value = symbol->address;
+        return true;
+    }
+    if (t.startsWith('$')) t.remove(0, 1);
+    bool ok = false;
+    uint32_t number = t.toUInt(&ok, 16);
+    if (!ok || number > 0xFFFF) return false;
+    value = static_cast<uint16_t>(number);
+    return true;
 }
 
 bool TDebugMenu::LoadDebugInfo(const QString& fileName) {
@@ -161,7 +177,17 @@ bool TDebugMenu::LoadDebugInfo(const QString& fileName) {
     return loaded;
 }
 
+bool TDebugMenu::TravelBack(const std::function<bool(TTimeTravel&)>& go) {
+    bool went = go(travel_);
+    swallowStops_ = true;
+    QCoreApplication::sendPostedEvents(&window_);
+    swallowStops_ = false;
+    stopsSeen_ = DebugLastStop().count;
+    return went;
+}
+
 bool TDebugMenu::OnStopped() {
+    if (swallowStops_) return true;
     FollowRom();
     const TDebugStop& stop = DebugLastStop();
     bool debuggerStop = stop.count != stopsSeen_;

@@ -5,6 +5,7 @@
 #include "debug/DebugInfo.h"
 #include "debug/Snapshot.h"
 #include "debug/Symbols.h"
+#include "debug/TimeTravel.h"
 
 #include <QObject>
 #include <QString>
@@ -50,12 +51,18 @@ class TDebugMenu final : public QObject {
     // folder its relative source paths start from.
     const TDebugInfo& debugInfo() const { return debugInfo_; }
     const QString& sourceDir() const { return sourceDir_; }
+    // An address typed in a field: a label of the ROM's symbols, or hexadecimal ($ optional).
+    bool ParseAddress(const QString& text, uint16_t& value) const;
     // Takes a debug file for the ROM loaded; false (and a message) when it is refused.
     bool LoadDebugInfo(const QString& fileName);
     // What the viewers show: the machine as it stands while paused, else its newest frame,
     // copied on the machine's thread once a frame while a viewer is open.
     const TMachineSnapshot& Snapshot() { return snapshots_.Latest(); }
     void SetSnapshotRomBank(int bank) { snapshots_.SetRomBank(bank); }
+    // The machine's history while the debugger is open, for stepping back.
+    TTimeTravel& travel() { return travel_; }
+    // Goes back in time through `go`; the stops its reruns report are its own and show nothing.
+    bool TravelBack(const std::function<bool(TTimeTravel&)>& go);
     // A viewer was shown or hidden.
     void ViewerShown(bool shown);
 
@@ -83,9 +90,11 @@ class TDebugMenu final : public QObject {
     TDebugInfo debugInfo_;
     QString sourceDir_;
     TSnapshotFeed snapshots_;
+    TTimeTravel travel_;
     int viewersShown_ = 0;
     std::string rom_; // the ROM whose symbols and breakpoints are taken
     uint32_t stopsSeen_ = 0;
+    bool swallowStops_ = false; // while the stops a step back posted are delivered
 };
 
 } // namespace tessel

@@ -3,6 +3,7 @@
 #include "cpu/CPU.h"
 #include "debug/Debugger.h"
 #include "debug/Expression.h"
+#include "debug/TimeTravel.h"
 #include "debug/Trace.h"
 #include "emulation/PCE.h"
 #include "hosts/qt/debug/BreakpointsDialog.h"
@@ -14,6 +15,7 @@
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +92,15 @@ TDebuggerWindow::TDebuggerWindow(TDebugMenu& menu) : QWidget(nullptr, Qt::Window
     button("Breakpoints", QKeySequence(Qt::CTRL | Qt::Key_B), &TDebuggerWindow::OpenBreakpoints);
     button("Toggle Breakpoint", QKeySequence(Qt::Key_F9), &TDebuggerWindow::ToggleBreakpointAtCursor);
     trace_ = button("Trace", QKeySequence(Qt::CTRL | Qt::Key_T), &TDebuggerWindow::ToggleTrace);
+    auto* back = new QHBoxLayout;
+    std::swap(buttons, back);
+    button("Back Instruction", QKeySequence(Qt::CTRL | Qt::Key_F11), &TDebuggerWindow::BackInstruction);
+    button("Back Line", QKeySequence(Qt::CTRL | Qt::Key_F10), &TDebuggerWindow::BackLine);
+    button("Back Frame", QKeySequence(Qt::CTRL | Qt::Key_F9), &TDebuggerWindow::BackFrame);
+    button("Back to Write", QKeySequence(Qt::CTRL | Qt::Key_W), &TDebuggerWindow::AskBackToWrite);
+    button("Back to Breakpoint", QKeySequence(Qt::CTRL | Qt::Key_F5), &TDebuggerWindow::BackToBreakpoint);
+    std::swap(buttons, back);
+    back->addStretch();
 
     auto* side = new QVBoxLayout;
     side->addWidget(registers_, 3);
@@ -100,6 +111,7 @@ TDebuggerWindow::TDebuggerWindow(TDebugMenu& menu) : QWidget(nullptr, Qt::Window
     body->addLayout(side, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
+    layout->addLayout(back);
     layout->addWidget(status_);
     layout->addLayout(body);
     resize(1200, 720);
@@ -107,12 +119,58 @@ TDebuggerWindow::TDebuggerWindow(TDebugMenu& menu) : QWidget(nullptr, Qt::Window
 
 void TDebuggerWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!DebugTrackingCalls()) menu_.WithPaused([] { DebugTrackCalls(true); });
+    menu_.WithPaused([this] {
+        if (!DebugTrackingCalls()) DebugTrackCalls(true);
+        menu_.travel().Start();
+    });
 }
 
 void TDebuggerWindow::hideEvent(QHideEvent* event) {
-    menu_.WithPaused([] { DebugTrackCalls(false); });
+    menu_.WithPaused([this] {
+        DebugTrackCalls(false);
+        menu_.travel().Stop();
+    });
     QWidget::hideEvent(event);
+}
+
+void TDebuggerWindow::Back(const QString& what, const std::function<bool(TTimeTravel&)>& go) {
+    if (!PceIsRomLoaded()) return;
+    menu_.Pause();
+    bool went = menu_.TravelBack(go);
+    ShowState(went ? "Back " + what : "Cannot go back " + what + ": the history kept does not reach");
+}
+
+void TDebuggerWindow::BackInstruction() {
+    Back("one instruction", [](TTimeTravel& t) { return t.BackInstruction(); });
+}
+
+void TDebuggerWindow::BackLine() {
+    Back("one line", [this](TTimeTravel& t) { return t.BackLine(menu_.debugInfo()); });
+}
+
+void TDebuggerWindow::BackFrame() {
+    Back("one frame", [](TTimeTravel& t) { return t.BackFrame(); });
+}
+
+void TDebuggerWindow::BackToBreakpoint() {
+    Back("to the last breakpoint hit", [](TTimeTravel& t) { return t.BackToBreakpoint(); });
+}
+
+void TDebuggerWindow::AskBackToWrite() {
+    QString address = QInputDialog::getText(this, "Back to Write", "The last write of (address or label):");
+    if (!address.isEmpty()) BackToWrite(address);
+}
+
+bool TDebuggerWindow::BackToWrite(const QString& address) {
+    uint16_t at = 0;
+    if (!menu_.ParseAddress(address, at)) {
+        status_->setText("Not an address or label: " + address);
+        return false;
+    }
+    bool went = false;
+    Back(QString::asprintf("to the last write of $%04X", at),
+         [&](TTimeTravel& t) { return went = t.BackToWrite(at); });
+    return went;
 }
 
 QString TDebuggerWindow::RegistersText() const {

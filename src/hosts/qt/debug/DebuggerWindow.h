@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -16,6 +17,7 @@ namespace tessel {
 
 class TDebugMenu;
 class TDisassemblyModel;
+class TTimeTravel;
 
 class TDebuggerWindow final : public QWidget {
   public:
@@ -44,6 +46,15 @@ class TDebuggerWindow final : public QWidget {
     void StepOver();
     void StepOut();
     void RunToCursor();
+    // Back in time, exact to the cycle, as far as the history kept while the window is open
+    // reaches: one instruction, one source line, one frame, to the last write of an address
+    // (asked for; `BackToWrite(address)` for a given one), to the last breakpoint hit.
+    void BackInstruction();
+    void BackLine();
+    void BackFrame();
+    void AskBackToWrite();
+    bool BackToWrite(const QString& address);
+    void BackToBreakpoint();
     void ToggleBreakpointAtCursor();
     void OpenBreakpoints();
     // The trace: asks for a file and starts it, or stops the one running.
@@ -58,6 +69,7 @@ class TDebuggerWindow final : public QWidget {
   private:
     int CursorAddress() const;
     void Step(void (*arm)());
+    void Back(const QString& what, const std::function<bool(TTimeTravel&)>& go);
     QString RegistersFor() const;
     void FillWatches();
     void FillCallStack();

@@ -18,6 +18,7 @@ namespace {
 enum : uint8_t { RowLabel, RowInstruction, RowByte };
 constexpr int Space = 0x10000;
 constexpr size_t SourceFileMaxBytes = 8u << 20;
+constexpr int SourceColumn = 52; // where the source line starts: past the longest instruction
 
 bool HasExecuteBreakpoint(uint16_t address) {
     for (const TBreakpoint& b : DebugBreakpoints())
@@ -130,7 +131,7 @@ QString TDisassemblyModel::Text(int row) const {
                                      HasExecuteBreakpoint(r.address) ? "*" : " ", r.address,
                                      qPrintable(bytes), qPrintable(code));
     QString source = SourceText(r.address);
-    return source.isEmpty() ? text : QString("%1 %2").arg(text, -40).arg(source);
+    return source.isEmpty() ? text : QString("%1  %2").arg(text, -SourceColumn).arg(source);
 }
 
 QVariant TDisassemblyModel::data(const QModelIndex& index, int role) const {

@@ -157,6 +157,7 @@ bool TMemoryWindow::Edit(int offset, uint8_t value) {
     menu_.WithPaused([&] {
         Write(offset, value);
         menu_.Snapshot(); // taken again, edit included
+        menu_.travel().KeepNow();
     });
     return true;
 }
