@@ -330,9 +330,9 @@ uint32_t PceRomHeaderBytes() {
 }
 
 namespace {
-// The first slice boundary after a frame ended: the cheats are written, the frame is observed
+// The run loop's first stop after a frame ended: the cheats are written, the frame is observed
 // and run ahead of. Out of the run loop's way: with none of them set it costs one test per
-// slice. Returns true when running ahead has come to its last frame.
+// stop. Returns true when running ahead has come to its last frame.
 [[gnu::noinline, gnu::cold]] bool FrameBoundary() {
     if (Vdc.FrameCounter == ObservedFrame) return false;
     ObservedFrame = Vdc.FrameCounter;
@@ -401,14 +401,12 @@ void PceMarkRestore(const TMachineMark& mark) {
     ObservedFrame = Vdc.FrameCounter;
 }
 
-bool PceRunFrames(int frames) {
+void PceRunFrames(int frames) {
     AheadLeft = frames;
     bool broke = false;
     while (AheadLeft > 0 && !broke && !Paused.load(std::memory_order_relaxed))
         RunToEvents(RunLoopBudget, broke);
-    bool whole = AheadLeft == 0;
     AheadLeft = 0;
-    return whole;
 }
 
 void PceRequestStop() {
