@@ -3,6 +3,7 @@
 #include "cpu/CPU_Core.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tessel {
 
@@ -59,11 +60,27 @@ template <uint32_t Kind> uint32_t PlainBytes(uint32_t source, uint32_t dest, uin
     return count;
 }
 
-// Moves bytes i to i + count - 1 (PlainBytes) straight between the pages' storage, byte by byte
-// so that a destination overlapping its source sees each byte as moved.
+// Whether `count` bytes from a and from b share no byte.
+bool Apart(const uint8_t* a, const uint8_t* b, uint32_t count) {
+    const auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+    return x + count <= y || y + count <= x;
+}
+
+// Moves bytes i to i + count - 1 (PlainBytes) straight between the pages' storage: at once for
+// TII and TDD when the two stretches are apart, otherwise byte by byte so that a destination
+// overlapping its source sees each byte as moved.
 template <uint32_t Kind> void MovePlain(uint32_t source, uint32_t dest, uint32_t i, uint32_t count) {
     const uint8_t* in = PageBases[SourceOf<Kind>(source, i) >> 13];
     uint8_t* out = PageBases[DestOf<Kind>(dest, i) >> 13];
+    if constexpr (Kind == RunTii || Kind == RunTdd) {
+        const uint32_t last = i + count - 1,
+                       from = SourceOf<Kind>(source, Kind == RunTdd ? last : i) & 0x1FFF,
+                       to = DestOf<Kind>(dest, Kind == RunTdd ? last : i) & 0x1FFF;
+        if (Apart(in + from, out + to, count)) {
+            std::memcpy(out + to, in + from, count);
+            return;
+        }
+    }
     for (uint32_t k = i; k < i + count; ++k)
         out[DestOf<Kind>(dest, k) & 0x1FFF] = in[SourceOf<Kind>(source, k) & 0x1FFF];
 }

@@ -95,6 +95,26 @@ TEST_F(Blocks, TaiRepeatsTheSourcePair) {
         EXPECT_EQ(WorkRam[256 + i], expected[i]) << i;
 }
 
+TEST_F(Blocks, OverlappingTransfersSeeEachByteAsMoved) {
+    Transfer(TII, 0x2000, 0x2001, 7); // upwards onto itself: the first byte fills them all
+    Run(1023);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(WorkRam[i], 0xA0) << i;
+    Transfer(TDD, 0x2007, 0x2006, 7); // downwards onto itself: the last byte fills them all
+    Run(1023);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(WorkRam[i], 0xA7) << i;
+}
+
+TEST_F(Blocks, MemoryTaiSuspendsOnlyAfterAPair) {
+    Transfer(TAI, 0x2000, 0x2100, 10);
+    EXPECT_EQ(Run(34), 0); // out of budget after the third byte: the fourth completes the pair
+    EXPECT_EQ(elapsed, 17 + 4 * 6);
+    const uint8_t expected[] = {0xA0, 0xA1, 0xA0, 0xA1, 0x00};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(WorkRam[256 + i], expected[i]) << i;
+}
+
 TEST_F(Blocks, IntoRomMovesNothingButCostsTheSame) {
     Transfer(TII, 0x2000, 0x4000, 10);
     Run(1023);
