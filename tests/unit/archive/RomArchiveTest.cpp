@@ -1,4 +1,5 @@
 #include "platform/archive/RomArchive.h"
+#include "emulation/CardImage.h"
 #include "emulation/PCE.h"
 #include "platform/archive/RomLoader.h"
 #include "support/ArchiveWriter.h"
@@ -116,14 +117,17 @@ TEST(RomLoader, ImagesOutOfArchivesRunAsTheirFiles) {
     std::string scrollHash = machine.FrameHash();
     ASSERT_NE(spritesHash, scrollHash);
 
-    std::string gz = dir.Path("scroll.pce.gz"), zip = dir.Path("two.zip");
+    std::string gz = dir.Path("scroll.pce.gz"), zip = dir.Path("two.zip"), reversed = dir.Path("tg.zip");
     WriteBytes(gz, Write({{"data", scroll}}, true));
     WriteBytes(zip, Write({{"sprites.pce", sprites}, {"scroll.pce", scroll}}, false));
+    Bytes stored = scroll;
+    CardReverseBits(stored);
+    WriteBytes(reversed, Write({{"scroll.pce", stored}}, false));
     struct Case {
         std::string path;
         int pick;
         std::string hash;
-    } cases[] = {{gz, 0, scrollHash}, {zip, 0, spritesHash}, {zip, 1, scrollHash}};
+    } cases[] = {{reversed, 0, scrollHash}, {gz, 0, scrollHash}, {zip, 0, spritesHash}, {zip, 1, scrollHash}};
     for (const Case& c : cases) {
         std::vector<std::string> offered;
         ASSERT_TRUE(LoadRomOrArchive(c.path, [&](const std::vector<std::string>& names) {
@@ -131,6 +135,7 @@ TEST(RomLoader, ImagesOutOfArchivesRunAsTheirFiles) {
             return c.pick;
         })) << c.path;
         EXPECT_EQ(PceRomFileName(), c.path);
+        EXPECT_EQ(PceRomBitReversed(), c.path == reversed) << "a bit-reversed image is turned round";
         machine.RunFrames(3);
         EXPECT_EQ(machine.FrameHash(), c.hash) << c.path << " pick " << c.pick;
         if (c.path == zip) {
