@@ -49,7 +49,7 @@ template <uint32_t Kind> int32_t Move(int32_t budget) {
         uint16_t from = SourceOf<Kind>(source, i), to = DestOf<Kind>(dest, i);
         budget -= CyclesPerByte << CpuSpeedShift;
         if (fast) {
-            budget = IoWrite(to, ReadDirect(from), budget, WriteAfter);
+            CPU_IO_WRITE(to, ReadDirect(from), budget, WriteAfter);
         } else {
             uint16_t at;
             uint8_t got;

@@ -16,8 +16,14 @@ int64_t CpuCyclesNow() {
 }
 
 namespace {
-void PublishBudget(int32_t budget, int32_t after) {
-    RunClock.budget = budget;
+// An access to the video controller or colour encoder ports takes a cycle more.
+int32_t WaitState(uint16_t address) {
+    return (address & 0x1FFF) < 0x800 ? 1 << CpuSpeedShift : 0;
+}
+
+// The budget as the caller stored it, less the wait state.
+void Publish(uint16_t address, int32_t after) {
+    RunClock.budget -= WaitState(address);
     RunClock.after = after;
     RunClock.requests = IrqStatus;
 }
@@ -32,24 +38,19 @@ int32_t TakeBudget() {
     }
     return budget;
 }
-
-// An access to the video controller or colour encoder ports takes a cycle more.
-int32_t WaitState(uint16_t address) {
-    return (address & 0x1FFF) < 0x800 ? 1 << CpuSpeedShift : 0;
-}
 } // namespace
 
-uint8_t IoRead(uint16_t address, int32_t budget, int32_t after) {
-    PublishBudget(budget - WaitState(address), after);
+uint8_t IoRead(uint16_t address, int32_t after) {
+    Publish(address, after);
     uint8_t value = IoPage.read[address & 0x1FFF]();
     RunClock.budget = TakeBudget();
     return value;
 }
 
-int32_t IoWrite(uint16_t address, uint8_t value, int32_t budget, int32_t after) {
-    PublishBudget(budget - WaitState(address), after);
+void IoWrite(uint16_t address, uint8_t value, int32_t after) {
+    Publish(address, after);
     IoPage.write[address & 0x1FFF](value);
-    return TakeBudget();
+    RunClock.budget = TakeBudget();
 }
 
 int64_t ClockNow() {

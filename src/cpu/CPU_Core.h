@@ -107,20 +107,23 @@ constexpr int32_t SpeedSwitched = -5;
 // state loaded, a test).
 int64_t CpuCyclesNow();
 
-// A handler call at an access `after` cycles before the end of the instruction; the budget goes
-// in and comes back by value (the run loop keeps it in a register): a write returns it, a read
-// leaves it in RunClock.budget. Out of line: the run loop's registers stay its own.
-uint8_t IoRead(uint16_t address, int32_t budget, int32_t after);
-int32_t IoWrite(uint16_t address, uint8_t value, int32_t budget, int32_t after);
+// A handler call at an access `after` cycles before the end of the instruction, the caller's
+// budget stored in RunClock.budget before and taken back after (the run loop keeps it in a
+// register the call leaves alone). Out of line: the run loop's registers stay its own.
+uint8_t IoRead(uint16_t address, int32_t after);
+void IoWrite(uint16_t address, uint8_t value, int32_t after);
 
-// Ordinary read and write through the page kind, an I/O access as above, `budget` a variable
+// Ordinary read and write through the page kind, an I/O access as above, `counter` the budget
 // kept in step; `at` and `got` are scratch variables (uint16_t, uint8_t) of the caller's. The
 // read is an expression.
-#define CPU_READ(address, budget, after, at, got)                                                            \
-    ((at) = (address), PageKinds[(at) >> 13] == BankKind::Io                                                 \
-                           ? ((got) = IoRead((at), (budget), (after)), (budget) = RunClock.budget, (got))    \
-                           : PageBases[(at) >> 13][(at)&0x1FFF])
-#define CPU_WRITE(address, value, budget, after)                                                             \
+#define CPU_READ(address, counter, after, at, got)                                                           \
+    ((at) = (address),                                                                                       \
+     PageKinds[(at) >> 13] == BankKind::Io                                                                   \
+         ? (RunClock.budget = (counter), (got) = IoRead((at), (after)), (counter) = RunClock.budget, (got))  \
+         : PageBases[(at) >> 13][(at)&0x1FFF])
+#define CPU_IO_WRITE(address, value, counter, after)                                                         \
+    (RunClock.budget = (counter), IoWrite((address), (value), (after)), (counter) = RunClock.budget)
+#define CPU_WRITE(address, value, counter, after)                                                            \
     do {                                                                                                     \
         uint16_t to_ = (address);                                                                            \
         uint8_t value_ = (value);                                                                            \
@@ -128,7 +131,7 @@ int32_t IoWrite(uint16_t address, uint8_t value, int32_t budget, int32_t after);
         if (kind_ == BankKind::Ram)                                                                          \
             PageBases[to_ >> 13][to_ & 0x1FFF] = value_;                                                     \
         else if (kind_ == BankKind::Io)                                                                      \
-            (budget) = IoWrite(to_, value_, (budget), (after));                                              \
+            CPU_IO_WRITE(to_, value_, (counter), (after));                                                   \
         else if (kind_ == BankKind::Rom)                                                                     \
             CpuRomWrite(to_);                                                                                \
     } while (0)

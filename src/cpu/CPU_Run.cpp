@@ -314,7 +314,7 @@ constexpr int32_t TakenCycles = 2;
 #define FORM_Block(opcode, mnemonic, mode)                                                                   \
     RunState = BLOCK_##mnemonic;                                                                             \
     goto block_start
-#define FORM_Port(opcode, mnemonic, mode) budget = IoWrite(PORT_##mnemonic, FETCH(), budget, 1)
+#define FORM_Port(opcode, mnemonic, mode) CPU_IO_WRITE(PORT_##mnemonic, FETCH(), budget, 1)
 #define STOPS_ON_UNDEFINED() StopOnUndefined.load(std::memory_order_relaxed)
 #define FORM_Undefined(opcode, mnemonic, mode)                                                               \
     if (STOPS_ON_UNDEFINED()) {                                                                              \

@@ -2,6 +2,7 @@
 #pragma once
 #include "cpu/CPU.h"
 #include "io/IO.h"
+#include "io/IO_IRQ.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@ class CpuTest : public ::testing::Test {
     // unless a test says otherwise.
     void SetUp() override {
         InstallRecordingIoPage();
+        IrqReset(); // no request masked, whatever a program run before left
         MakeImage(8);
         CpuSetStopOnUndefined(true);
     }

@@ -203,7 +203,7 @@ struct StateCase {
 void PrintTo(const StateCase& c, std::ostream* out) {
     *out << c.name;
 }
-constexpr uint8_t C = 0x01, Z = 0x02, I = 0x04, D = 0x08, B = 0x10, T = 0x20, V = 0x40, N = 0x80;
+constexpr uint8_t C = 0x01, Z = 0x02, I = 0x04, D = 0x08, B = 0x10, V = 0x40, N = 0x80;
 const StateCase StateCases[] = {
     {"PHP pushes B set", {0x08}, 0, I | C, 0, I | C, I | C | B},
     {"BRK pushes B set", {0x00, 0x00}, 0, C, 0, I | C, B | C},
