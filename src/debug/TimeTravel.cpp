@@ -6,6 +6,7 @@
 #include "emulation/StateFile.h"
 #include "io/Clock.h"
 #include "sound/SoundOutput.h"
+#include "video/IO_Video.h"
 
 #include <algorithm>
 #include <string>
@@ -135,6 +136,9 @@ bool TTimeTravel::Restore(size_t index) {
     CycleCounter = static_cast<int32_t>(static_cast<uint32_t>(moments_[index].cycle));
     DebugSetCallStack(moments_[index].calls);
     DebugForgetStop();
+    // The rerun draws every frame, one the first run skipped for being late too: only the
+    // picture depends on it.
+    Vdc.FrameSkip = 0;
     return true;
 }
 

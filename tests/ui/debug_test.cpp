@@ -7,6 +7,7 @@
 #include "cpu/CPU.h"
 #include "debug/Debugger.h"
 #include "emulation/PCE.h"
+#include "hosts/qt/PlaySpeed.h"
 #include "hosts/qt/debug/BreakpointsDialog.h"
 #include "hosts/qt/debug/DebugMenu.h"
 #include "hosts/qt/debug/DebuggerWindow.h"
@@ -239,7 +240,8 @@ class DebugTest : public QObject {
     }
 
     void steppingBackAFrameShowsThePictureOfTheFrameBefore() {
-        Open("frame_scroll"); // the picture scrolls by a dot every frame
+        Open("frame_scroll");               // the picture scrolls by a dot every frame
+        Window().Speed1->FastForward(true); // unpaced: no frame is skipped for being late
         OpenDebugger();
         const TSymbol* handler = Menu().symbols().Find("mid_frame");
         QVERIFY(handler);
@@ -268,6 +270,7 @@ class DebugTest : public QObject {
         QCOMPARE(Debugger().StatusText(), QString("Back one frame"));
         QVERIFY(QTest::qWaitFor([&] { return Window().DXDraw->Snapshot() == before; }));
         QCOMPARE(int(WorkRam[0]), int(frame));
+        Window().Speed1->FastForward(false);
     }
 
     void brokenProcessorOpensTheDebuggerAtTheBadOpcode() {
