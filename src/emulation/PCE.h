@@ -13,7 +13,7 @@ namespace tessel {
 
 constexpr int32_t RunLoopBudget = 7160000; // cycles of one run-loop call: one emulated second
 constexpr int32_t BankStride = 8200;
-constexpr int32_t StateFileSize = 84055;   // version 4
+constexpr int32_t StateFileSize = 84063;   // version 4
 constexpr int32_t StateFileSizeV3 = 83985; // version 3, still read
 // The largest HuCard holds 2.5 MB: larger images (less their header) are refused.
 constexpr uint32_t RomBanksMax = 320;

@@ -145,21 +145,17 @@ bool RasterAndSplits(int32_t line) {
     return false;
 }
 
-// Vertical blank start, and a vertical-blank interrupt that waited because a raster interrupt
-// came at the same line. (The sprite DMA is the timing's: VideoTiming.)
-bool BlankInterrupt(int32_t line, bool irq) {
+// Whether the line raises the vertical-blank interrupt: as the blank starts, or a line later
+// when a raster interrupt came at that line. (The sprite DMA is the timing's: VideoTiming.)
+bool BlankInterrupt(int32_t line, bool raster) {
     if (line == Vdc.DisplayEndLine + 1) {
-        if (irq) {
-            Vdc.DeferredVblank = 1;
-            return true;
-        }
-        return CrBit(CrVblankIrq);
+        if (!raster) return CrBit(CrVblankIrq);
+        Vdc.DeferredVblank = 1;
+        return false;
     }
-    if (Vdc.DeferredVblank && !irq) {
-        Vdc.DeferredVblank = 0;
-        return CrBit(CrVblankIrq);
-    }
-    return irq;
+    if (!Vdc.DeferredVblank || raster) return false;
+    Vdc.DeferredVblank = 0;
+    return CrBit(CrVblankIrq);
 }
 
 } // namespace
@@ -188,8 +184,8 @@ void VdcLine(int64_t start) {
     }
     const bool raster = RasterAndSplits(line);
     Vdc.ScrollChanged = 0;
-    if (BlankInterrupt(line, raster)) IrqRaise(IrqSource::Video);
-    VdcTimingLine(start, raster ? ScrollLatchCycles : 0);
+    if (raster) IrqRaise(IrqSource::Video);
+    VdcTimingLine(start, raster ? ScrollLatchCycles : 0, BlankInterrupt(line, raster));
 }
 
 TBeam VdcBeam() {

@@ -18,6 +18,7 @@ constexpr VdcTimingState IdleTiming() {
     return {.LineStart = 0,
             .ScrollLatchAt = ClockNever,
             .CopyEndAt = ClockNever,
+            .BlankIrqAt = ClockNever,
             .TableStartAt = ClockNever,
             .TableWords = 0,
             .CopyWords = 0,
@@ -40,8 +41,6 @@ namespace {
 // begins that much later less its width, but for a few master clocks (measured on the
 // reference with raster bars).
 constexpr int32_t LineMasterClocks = 3 * CyclesPerLine, DisplayEndLag = 10;
-// The frame's last line: the copy stops where its display would start.
-constexpr int32_t LastLine = LinesPerFrame - 1;
 // Measured on the reference: both DMAs move one word each four dots.
 constexpr int32_t DotsPerCopiedWord = 4;
 constexpr int32_t TableWordCount = 256;
@@ -66,8 +65,8 @@ void CopyTableUpTo(int64_t cycle) {
     VdcTiming.TableWords = words;
 }
 
-// At the display start of the last display line, the sprite table is copied when a SATB write
-// asked for it or DCR asks for it every frame.
+// As the blank starts, the sprite table is copied when a SATB write asked for it or DCR asks for
+// it every frame.
 void StartTable(int64_t at) {
     if (!Vdc.SpriteDmaPending && !(Vdc.Registers[DCR] & DcrDmaEveryFrame)) return;
     IoNote(IoNoteKind::SpriteDma, 0);
@@ -85,22 +84,17 @@ void FinishTable() {
     if (Vdc.Registers[DCR] & DcrDmaEndIrq) IrqRaise(IrqSource::Video);
 }
 
-// The copy runs while the display fetches nothing: from the display start of the last display
-// line (its fetches are done by then) to that of the frame's last line; all the time in a frame
-// with neither layer on. The first cycle from `cycle` on in the current line that it may run
-// at, or ClockNever.
+// The DMAs run while the display fetches nothing: from the start of the first line after the
+// display to the next frame's start, or all the time in a frame with neither layer on; a copy
+// after the sprite table's. The first cycle from `cycle` on in the current line that a copy may
+// run at, or ClockNever.
 int64_t CopyMayRunFrom(int64_t cycle) {
     if (VdcTiming.TableStartAt != ClockNever) cycle = std::max(cycle, TableEndAt());
-    if (VdcTiming.BurstMode) return cycle;
-    const int32_t line = Vdc.CurrentLine, end = Vdc.DisplayEndLine;
-    const int64_t displayStart = VdcTiming.LineStart + DisplayStartCycles();
-    if (line == end) return std::max(cycle, displayStart);
-    if (line == LastLine) return line > end && cycle < displayStart ? cycle : ClockNever;
-    return line > end ? cycle : ClockNever;
+    return VdcTiming.BurstMode || Vdc.CurrentLine > Vdc.DisplayEndLine ? cycle : ClockNever;
 }
 
 void ScheduleNext() {
-    ClockSchedule(ClockEvent::Video, std::min({VdcTiming.ScrollLatchAt, VdcTiming.CopyEndAt, TableEndAt()}));
+    ClockSchedule(ClockEvent::Video, VdcNextEvent());
 }
 
 void RunCopyFrom(int64_t cycle) {
@@ -127,6 +121,10 @@ void FinishCopy() {
 
 } // namespace
 
+int64_t VdcNextEvent() {
+    return std::min({VdcTiming.ScrollLatchAt, VdcTiming.BlankIrqAt, VdcTiming.CopyEndAt, TableEndAt()});
+}
+
 int32_t MasterClocksPerDot() {
     switch (PaletteDotClock()) {
     case DotClock5Mhz: return 4;
@@ -145,6 +143,10 @@ void VdcEvent() {
         VdcTiming.ScrollLatchAt = ClockNever;
         VdcTiming.PastScrollLatch = 1;
     }
+    if (VdcTiming.BlankIrqAt <= now) {
+        VdcTiming.BlankIrqAt = ClockNever;
+        IrqRaise(IrqSource::Video);
+    }
     const int64_t tableEnd = TableEndAt();
     if (tableEnd <= now) {
         FinishTable();
@@ -158,21 +160,16 @@ void VdcEvent() {
     ScheduleNext();
 }
 
-void VdcTimingLine(int64_t start, int32_t latch) {
+void VdcTimingLine(int64_t start, int32_t latch, bool blankIrq) {
     VdcTiming.LineStart = start;
     VdcTiming.PastScrollLatch = 0;
     VdcTiming.ScrollLatchAt = latch ? start + latch : ClockNever;
-    const int64_t displayStart = start + DisplayStartCycles();
-    if (Vdc.CurrentLine == Vdc.DisplayEndLine) StartTable(displayStart);
-    if (VdcTiming.CopyWords > 0) {
-        const bool waiting = VdcTiming.CopyEndAt == ClockNever;
-        if (VdcTiming.BurstMode) {
-            if (waiting) RunCopyFrom(start);
-        } else if (Vdc.CurrentLine == LastLine) {
-            StopCopyAt(displayStart);
-        } else if (Vdc.CurrentLine == Vdc.DisplayEndLine && waiting) {
-            RunCopyFrom(std::max(displayStart, TableEndAt() == ClockNever ? displayStart : TableEndAt()));
-        }
+    if (blankIrq) VdcTiming.BlankIrqAt = start + DisplayStartCycles();
+    if (Vdc.CurrentLine == Vdc.DisplayEndLine + 1) StartTable(start);
+    if (Vdc.CurrentLine == 0 && !VdcTiming.BurstMode) StopCopyAt(start);
+    if (VdcTiming.CopyWords > 0 && VdcTiming.CopyEndAt == ClockNever) {
+        const int64_t from = CopyMayRunFrom(start);
+        if (from != ClockNever) RunCopyFrom(from);
     }
     ScheduleNext();
 }
@@ -191,8 +188,6 @@ void StartVramCopy() {
     VdcTiming.CopyEndAt = ClockNever;
     const int64_t from = CopyMayRunFrom(ClockNow());
     if (from != ClockNever) RunCopyFrom(from);
-    if (Vdc.CurrentLine == LastLine && !VdcTiming.BurstMode)
-        StopCopyAt(VdcTiming.LineStart + DisplayStartCycles());
     ScheduleNext();
 }
 
@@ -215,8 +210,8 @@ bool VdcTimingCheck(const uint8_t* block) {
     const bool table =
         loaded.TableWords >= 0 && loaded.TableWords <= TableWordCount && near(loaded.TableStartAt);
     return loaded.LineStart >= 0 && loaded.LineStart < (int64_t{1} << 60) && copy && table &&
-           near(loaded.ScrollLatchAt) && near(loaded.CopyEndAt) && loaded.PastScrollLatch <= 1 &&
-           loaded.BurstMode <= 1 && loaded.VerticalPending <= 1;
+           near(loaded.ScrollLatchAt) && near(loaded.CopyEndAt) && near(loaded.BlankIrqAt) &&
+           loaded.PastScrollLatch <= 1 && loaded.BurstMode <= 1 && loaded.VerticalPending <= 1;
 }
 
 void VdcTimingApply(const uint8_t*) {

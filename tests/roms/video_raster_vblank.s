@@ -3,7 +3,8 @@
 ; 200, then the vertical blank. Printed (hexadecimal, at the vertical blank) on map rows 2, 4
 ; and 6: line 100 to line 101, line 200 to the vertical blank, the vertical blank to line 100.
 ; The line-101 interrupt also writes VDW 210, which the active display does not take: the
-; blank still comes after line 239 (the vertical blank writes VDW 239 back).
+; blank still comes after line 239 (the vertical blank writes VDW 239 back). The colour
+; encoder's control bit 2 gives the frame 263 lines (262 with it clear).
 .include "pce.inc"
 .include "measure.inc"
 
@@ -23,6 +24,8 @@ reset:
     lda #$07
     sta IRQ_MASK
     measure_setup
+    lda #$04
+    sta VCE_CR
     stz <phase
     vreg VDC_RCR, 64+100
     vreg VDC_CR, $008C  ; background, raster and vertical-blank interrupts

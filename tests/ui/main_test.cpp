@@ -97,7 +97,7 @@ class MainTest : public QObject {
         QTest::keyClick(Keys(), Qt::Key_5);
         Shortcut(Qt::Key_F3);
         QCOMPARE(boxes.texts.last(),
-                 QString("Could not load state\nThe file is 16502 bytes long; a state file is 84055 bytes "
+                 QString("Could not load state\nThe file is 16502 bytes long; a state file is 84063 bytes "
                          "(83985 in version 3)."));
         QVERIFY(PceIsRomLoaded());
         QVERIFY(!PceIsPaused());

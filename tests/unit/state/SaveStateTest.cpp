@@ -183,8 +183,8 @@ const Refusal Refusals[] = {
     {"cut after the magic", [](auto& f) { f.resize(7); }, "The file is 7 bytes long"},
     {"cut after the processor tag", [](auto& f) { f.resize(12); }, "The file is 12 bytes long"},
     {"cut before the I/O tag", [](auto& f) { f.resize(IoTagOffset); }, "The file is 16502 bytes long"},
-    {"one byte short", [](auto& f) { f.pop_back(); }, "The file is 84054 bytes long"},
-    {"one byte too many", [](auto& f) { f.push_back(0); }, "The file is 84056 bytes long"},
+    {"one byte short", [](auto& f) { f.pop_back(); }, "The file is 84062 bytes long"},
+    {"one byte too many", [](auto& f) { f.push_back(0); }, "The file is 84064 bytes long"},
     {"cut to a version 3 file's size", [](auto& f) { f.resize(StateFileSizeV3); },
      "block 1 of 12 (magic, offset 0)"},
     {"version 3 magic", [](auto& f) { f[6] = '3'; }, "block 1 of 15 (magic, offset 0)"},
@@ -213,7 +213,7 @@ const Refusal Refusals[] = {
      [](auto& f) { Put32(f, VideoTimingOffset + offsetof(VdcTimingState, CopyWordsLeft), 5); },
      "block 14 of 15 (video timing, offset 84001)"},
     {"processor speed neither high nor slow", [](auto& f) { f.back() = 1; },
-     "block 15 of 15 (processor timing, offset 84054)"},
+     "block 15 of 15 (processor timing, offset 84062)"},
 };
 
 TEST_F(SaveState, RefusedFileLeavesTheGameAsItWas) {

@@ -36,12 +36,12 @@ TEST(TimingProgram, MidLineWritesShowAsTheReferenceShowsThem) {
     }
 }
 
-// The 16-bit counts a program keeps in its zero-page table `results` (and prints).
-std::vector<int> Results(const char* program, int count) {
+// The 16-bit counts a program keeps in zero page from its label `table` on (and prints).
+std::vector<int> Results(const char* program, int count, const char* table = "results") {
     TSymbolTable symbols;
     std::string error;
     if (!symbols.Load(std::string(TESSEL_ROM_DIR) + "/" + program + ".lbl", error)) return {};
-    const TSymbol* results = symbols.Find("results");
+    const TSymbol* results = symbols.Find(table);
     if (!results) return {};
     std::vector<int> counts;
     for (int i = 0; i < count; ++i)
@@ -52,6 +52,31 @@ std::vector<int> Results(const char* program, int count) {
 int Spread(const std::vector<int>& counts, int first, int n) {
     const auto [low, high] = std::minmax_element(counts.begin() + first, counts.begin() + first + n);
     return *high - *low;
+}
+
+struct CountsCase {
+    const char* program;
+    const char* table;
+    std::vector<int> reference; // printed by the reference at the same frame
+};
+
+// Counted in turns of a 10-cycle loop: one turn either way is where in the loop an interrupt
+// came. The raster interrupt to the vertical blank (the blank's interrupt comes at its line's
+// display start), a line, a frame; the two DMAs' lengths, in the blank and from the display.
+TEST(TimingProgram, CountsAsTheReferenceCountsThem) {
+    const CountsCase cases[] = {
+        {"video_raster_vblank", "one_line", {0x0025, 0x071B, 0x157D}},
+        {"video_dma_time", "results", {0x00EF, 0x27F0, 0x0078, 0x2778, 0x0074}},
+    };
+    for (const CountsCase& c : cases) {
+        TestMachine machine;
+        ASSERT_TRUE(machine.Load(c.program)) << c.program;
+        ASSERT_GT(machine.RunFrames(60), 0) << c.program;
+        const std::vector<int> counts = Results(c.program, static_cast<int>(c.reference.size()), c.table);
+        ASSERT_EQ(counts.size(), c.reference.size()) << c.program;
+        for (size_t i = 0; i < counts.size(); ++i)
+            EXPECT_NEAR(counts[i], c.reference[i], 1) << c.program << " count " << i;
+    }
 }
 
 // As on the reference (whose four counts differ by at most 2): what a VRAM write costs does not

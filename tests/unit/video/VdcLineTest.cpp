@@ -20,6 +20,7 @@ class VdcLines : public VideoTest {
         ASSERT_EQ(+Vdc.CurrentLine, 0);
         for (int i = 0; i < 263; ++i) {
             NextLine();
+            RunLineEvents();
             if (IrqStatus & 0x02) irqLines.insert(+Vdc.CurrentLine);
             if (Vdc.Status & StatusRaster) rasterLines.insert(+Vdc.CurrentLine);
             IrqStatus = 0;
@@ -94,17 +95,15 @@ struct CopyTimingCase {
 };
 
 // A VRAM-to-VRAM copy moves a word each four dots (16 master clocks at 5.37 MHz) while the
-// display fetches nothing: from the display start of the last display line (239 here) to that
-// of the frame's last line. Its end copies the words, sets status bit 4 and, with DCR bit 1,
+// display fetches nothing: from the start of the first line after the display (240 here) to
+// the next frame's start. Its end copies the words, sets status bit 4 and, with DCR bit 1,
 // requests the interrupt.
 TEST_F(VdcLines, VramCopyTakesItsTimeOutsideTheDisplay) {
-    constexpr int32_t DisplayStart = (1365 - 256 * 4 + 10) / 3; // 117
     const CopyTimingCase cases[] = {
         {"started in the blank", 0x80, 245, 0x00FF, 0x0002, 245, 1366},
         {"without its interrupt", 0x80, 245, 0x00FF, 0x0000, 245, 1366},
-        {"started in the display waits", 0x80, 100, 0x001F, 0x0002, 239, DisplayStart + 171},
-        {"started in the last display line before its display", 0x40, 239, 0x001F, 0x0002, 239,
-         DisplayStart + 171},
+        {"started in the display waits", 0x80, 100, 0x001F, 0x0002, 240, 171},
+        {"started in the last display line", 0x40, 239, 0x001F, 0x0002, 240, 171},
         {"with neither layer on it runs at once", 0x00, 100, 0x001F, 0x0002, 100, 171},
     };
     for (const CopyTimingCase& c : cases) {
@@ -139,39 +138,37 @@ TEST_F(VdcLines, VramCopyTakesItsTimeOutsideTheDisplay) {
     }
 }
 
-// A copy longer than the blank stops where the display starts fetching and goes on in the
-// next blank with the words it has left.
+// A copy longer than the blank stops as the next frame starts and goes on in the next blank
+// with the words it has left.
 TEST_F(VdcLines, AVramCopyLongerThanTheBlankGoesOnInTheNext) {
-    constexpr int32_t DisplayStart = (1365 - 256 * 4 + 10) / 3;
     SetReg(CR, CrBackground);
     RunToLine(0);
     RunToLine(250);
-    SetReg(LENR, 0x0FFF); // 4096 words: 21846 cycles, longer than the 12 lines left
-    RunToLine(262);
-    const int64_t stop = ClockNow() + DisplayStart;
-    const int32_t words = static_cast<int32_t>((stop - (ClockNow() - 12 * CyclesPerLine)) * 3 / 16);
+    SetReg(LENR, 0x0FFF); // 4096 words: 21846 cycles, longer than the 13 lines left
+    RunToLine(0);
+    const int32_t words = 13 * CyclesPerLine * 3 / 16;
     EXPECT_EQ(VdcTiming.CopyEndAt, ClockNever);
     EXPECT_EQ(VdcTiming.CopyWordsLeft, 4096 - words);
-    RunToLine(239);
-    EXPECT_EQ(VdcTiming.CopyEndAt, ClockNow() + DisplayStart + (int64_t{4096 - words} * 16 + 2) / 3);
+    RunToLine(240);
+    EXPECT_EQ(VdcTiming.CopyEndAt, ClockNow() + (int64_t{4096 - words} * 16 + 2) / 3);
 }
 
-// The sprite-table DMA starts at the last display line's display start and copies a word each
-// four dots, each word as its time comes (a word written before then shows); at its end, 1366
-// cycles on, it reports with status bit 3 and, with DCR bit 0, the interrupt.
+// The sprite-table DMA starts with the blank and copies a word each four dots, each word as its
+// time comes (a word written before then shows); at its end, 1366 cycles on, it reports with
+// status bit 3 and, with DCR bit 0, the interrupt.
 TEST_F(VdcLines, SpriteDmaCopiesOutsideTheDisplayAndReportsItsEnd) {
-    constexpr int32_t DisplayStart = (1365 - 256 * 4 + 10) / 3, Length = 1366;
+    constexpr int32_t Length = 1366;
     for (int i = 0; i < 256; ++i)
         Vram[0x7F00 + i] = static_cast<uint16_t>(0x1000 + i);
     SetReg(DCR, 0x0001);
     RunToLine(100);
     SetReg(SATB, 0x7F00);
-    RunToLine(239);
-    const int64_t start = ClockNow() + DisplayStart;
+    RunToLine(240);
+    const int64_t start = ClockNow();
     ASSERT_EQ(VdcTiming.TableStartAt, start);
     EXPECT_EQ(+Vdc.SpriteTable[0][0], 0);
     // Half way the first 128 words are copied; a write to a later one shows.
-    CycleCounter += DisplayStart + Length / 2;
+    CycleCounter += Length / 2;
     WriteVram(0x7F00 + 200, 0x5555);
     EXPECT_EQ(+Vdc.SpriteTable[0][0], 0x1000);
     IrqStatus = 0;
@@ -203,7 +200,7 @@ TEST_F(VdcLines, SpriteDmaEveryFrameAndPastTheEndOfVram) {
     In(0x0000);
     for (uint16_t word : {0xAAAA, 0xCCCC}) {
         Vram[0x7FFF] = word;
-        RunToLine(239);
+        RunToLine(240);
         RunVramEvents();
         EXPECT_EQ(+Vdc.SpriteTable[0][0], word);
         EXPECT_EQ(+Vdc.SpriteTable[0][1], 0xBBBB); // the table wraps to word 0

@@ -70,8 +70,10 @@ class VideoTest : public ::testing::Test {
         Out(0x0404, colour & 0xFF);
         Out(0x0405, colour >> 8);
     }
-    // One line: the clock moves on by a line, to the line's start.
+    // One line: the last line's video events still due, then the clock moved on by a line, to
+    // the line's start.
     static void NextLine() {
+        RunLineEvents();
         CycleCounter += CyclesPerLine;
         VdcLine(ClockNow());
     }
@@ -84,6 +86,15 @@ class VideoTest : public ::testing::Test {
         do
             NextLine();
         while (Vdc.CurrentLine != line);
+    }
+    // The line's own video events (the vertical-blank interrupt at its display start, the DMAs'
+    // ends), the clock moved to each in turn.
+    static void RunLineEvents() {
+        const int64_t end = VdcTiming.LineStart + CyclesPerLine;
+        for (int64_t at = VdcNextEvent(); at < end; at = VdcNextEvent()) {
+            CycleCounter += static_cast<int32_t>(std::max<int64_t>(at - ClockNow(), 0));
+            VdcEvent();
+        }
     }
     // The clock moved to the end of the VRAM copy under way (moving to the blank first when the
     // copy waits for it), and the events run.
