@@ -328,24 +328,28 @@ TEST_F(LibretroApi, ARefusedImageIsLoggedClearly) {
     EXPECT_FALSE(retro_serialize(nullptr, 0));
 }
 
-// The API's states are the state file's bytes: one serialized here goes on in the headless runner
-// as it goes on here, and a file the runner saved goes on here as it does there.
+// The API's states are the state file's bytes: after the same frames from power-on they are the
+// runner's file byte for byte, one serialized here goes on in the runner as it goes on here, and a
+// file the runner saved goes on here as it does there.
 TEST_F(LibretroApi, StatesAreTheStateFilesBytes) {
-    const std::string rom = Rom("demo");
+    const std::string rom = Rom("state_busy");
     const std::string dir = ::testing::TempDir();
     ASSERT_TRUE(Load(rom));
     Run(100);
-    WriteFile(dir + "core.state", Serialize());
+    std::vector<uint8_t> state = Serialize();
+    WriteFile(dir + "core.state", state);
+    ASSERT_FALSE(HeadlessHash(rom, "--frames 100 --save-state " + dir + "runner.state").empty());
+    EXPECT_EQ(ReadFile(dir + "runner.state"), state);
     Run(60);
     EXPECT_EQ(HeadlessHash(rom, "--load-state " + dir + "core.state --frames 60"),
               PictureHash(Front.picture));
 
-    ASSERT_FALSE(HeadlessHash(rom, "--frames 100 --save-state " + dir + "runner.state").empty());
+    ASSERT_FALSE(HeadlessHash(rom, "--frames 90 --save-state " + dir + "runner.state").empty());
     std::vector<uint8_t> saved = ReadFile(dir + "runner.state");
     ASSERT_EQ(saved.size(), retro_serialize_size());
     ASSERT_TRUE(retro_unserialize(saved.data(), saved.size()));
     Run(60);
-    EXPECT_EQ(PictureHash(Front.picture), HeadlessHash(rom, "--frames 160"));
+    EXPECT_EQ(PictureHash(Front.picture), HeadlessHash(rom, "--frames 150"));
 }
 
 TEST_F(LibretroApi, WorkRamIsTheSystemRamAndTheMapsRam) {

@@ -5,8 +5,9 @@
 #      runahead:  with run-ahead 2 (one instance) RetroArch's frame 300 shows headless frame 302.
 #      state-in:  a state the headless runner saved at frame 100, loaded by RetroArch through the
 #                 API, then 200 frames: headless frame 300.
-#      state-out: the state RetroArch saved through the API after 100 frames, loaded by the
-#                 headless runner, then 200 frames: headless frame 300.
+#      state-out: the state RetroArch saved through the API after 100 frames is the headless
+#                 runner's state file of frame 100, byte for byte; loaded by the runner, then 200
+#                 frames: headless frame 300.
 # Exits 77 (skipped) when RetroArch, Xvfb or a D-Bus session is not installed.
 set -euo pipefail
 mode=$1 core=$2 info=$3 headless=$4 rom=$5 work=$6
@@ -65,7 +66,8 @@ runahead)
 state-in)
   headless --frames 100 --save-state "$work/states/$name.state.auto"
   echo 'savestate_auto_load = "true"' >>"$config"
-  retroarch 200
+  # RetroArch runs one frame from power-on before it loads the automatic state.
+  retroarch 201
   grep -q "Auto-loading save state.*succeeded" "$work/retroarch.log" || { echo "RetroArch did not load the state"; exit 1; }
   headless --frames 300 --screenshot "$work/headless.png"
   ;;
@@ -79,6 +81,8 @@ state-out)
   [ "$(head -c 12 "$saved" | tail -c 4)" = "MEM " ] || { echo "no MEM chunk first"; exit 1; }
   size=$(od -An -tu4 -j12 -N4 "$saved" | tr -d ' ')
   tail -c +17 "$saved" | head -c "$size" >"$work/core.state"
+  headless --frames 100 --save-state "$work/runner.state"
+  cmp "$work/core.state" "$work/runner.state"
   shown=$work/loaded.png
   headless --load-state "$work/core.state" --frames 200 --screenshot "$shown"
   headless --frames 300 --screenshot "$work/headless.png"
