@@ -330,9 +330,9 @@ uint32_t PceRomHeaderBytes() {
 }
 
 namespace {
-// The first slice boundary after a frame ended: the cheats are written, the frame is observed
+// The run loop's first stop after a frame ended: the cheats are written, the frame is observed
 // and run ahead of. Out of the run loop's way: with none of them set it costs one test per
-// slice. Returns true when running ahead has come to its last frame.
+// stop. Returns true when running ahead has come to its last frame.
 [[gnu::noinline, gnu::cold]] bool FrameBoundary() {
     if (Vdc.FrameCounter == ObservedFrame) return false;
     ObservedFrame = Vdc.FrameCounter;

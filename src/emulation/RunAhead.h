@@ -20,7 +20,7 @@ int PceRunAhead();
 void RunAheadHold(bool held);
 
 // The run loop's side: whether frames are run ahead, the run after a real frame ended (at the
-// first slice boundary after it), and whether the presenter shows the real frames.
+// run loop's first stop after it), and whether the presenter shows the real frames.
 bool RunAheadActive();
 void RunAheadFrame();
 bool RunAheadShowsReal();
