@@ -401,14 +401,12 @@ void PceMarkRestore(const TMachineMark& mark) {
     ObservedFrame = Vdc.FrameCounter;
 }
 
-bool PceRunFrames(int frames) {
+void PceRunFrames(int frames) {
     AheadLeft = frames;
     bool broke = false;
     while (AheadLeft > 0 && !broke && !Paused.load(std::memory_order_relaxed))
         RunToEvents(RunLoopBudget, broke);
-    bool whole = AheadLeft == 0;
     AheadLeft = 0;
-    return whole;
 }
 
 void PceRequestStop() {

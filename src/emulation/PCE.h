@@ -78,17 +78,18 @@ int32_t PceRunCycles(int32_t budget);
 // many cycles, whatever the call size. Returns the cycles run, or -1 when the processor broke
 // (the machine is then Broken).
 int64_t PceRunHere(int64_t cycles, int32_t callCycles = RunLoopBudget);
-// Run-ahead's use of the run loop, on the running thread between two runs of the processor: the machine
-// exactly as it stands (the state file's bytes and what the run loop keeps beside them) and back, and a run
-// of `frames` frames from there, to the run loop's first stop after the last one ends. The run stops early at
-// a pause request or a break (false), and nothing of a break is handled: the mark taken before undoes it.
+// Run-ahead's use of the run loop, on the running thread between two runs of the processor: the
+// machine exactly as it stands (the state file's bytes and what the run loop keeps beside them)
+// and back, and a run of `frames` frames from there, to the run loop's first stop after the last
+// one ends. The run stops early at a pause request or a break, and nothing of a break is
+// handled: the mark taken before undoes it.
 struct TMachineMark {
     std::vector<uint8_t> state;
     uint32_t unclaimed[2] = {};
 };
 void PceMarkTake(TMachineMark& mark);
 void PceMarkRestore(const TMachineMark& mark);
-bool PceRunFrames(int frames);
+void PceRunFrames(int frames);
 
 // Ends a PceRunHere early, within one run-loop budget (which then returns the cycles run so
 // far); safe to call from a signal handler.

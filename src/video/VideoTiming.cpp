@@ -38,9 +38,9 @@ VdcTimingState VdcTiming = IdleTiming();
 namespace {
 
 // A line is 1365 master clocks. It starts as the last line's display ends, and its own display
-// begins that much later less its width, but for a few master clocks (measured on the
-// reference with raster bars).
-constexpr int32_t LineMasterClocks = 3 * CyclesPerLine, DisplayEndLag = 10;
+// begins that much later less its width, less two master clocks (measured on the reference
+// with raster bars).
+constexpr int32_t LineMasterClocks = 3 * CyclesPerLine, DisplayEndLag = -2;
 // Measured on the reference: both DMAs move one word each four dots.
 constexpr int32_t DotsPerCopiedWord = 4;
 constexpr int32_t TableWordCount = 256;

@@ -3,6 +3,7 @@
 #include "cpu/CPU.h"
 #include "debug/Symbols.h"
 #include "support/Machine.h"
+#include "video/Picture.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,27 @@ TEST(TimingProgram, VramCopiesEndOnlyOutsideTheDisplay) {
     }
     EXPECT_GT(counts[0], counts[2]) << "$100 words take longer than $20";
     EXPECT_GT(counts[4], 0) << "the sprite-table DMA's end";
+}
+
+// Raster bars: a colour entry rewritten every 26 cycles from a raster interrupt changes the dots
+// after each write. Where the colour changes on the first lines of the bars, as the reference
+// shows them (to a dot: the reference's dots fall a quarter dot further each line).
+TEST(TimingProgram, RasterBarsChangeColourWhereTheReferenceDoes) {
+    const struct {
+        int pictureLine;
+        std::vector<int> changes; // the first three
+    } lines[] = {{33, {8, 27, 47}}, {34, {18, 37, 57}}, {35, {8, 28, 47}}, {36, {17, 37, 56}}};
+    TestMachine machine;
+    ASSERT_TRUE(machine.Load("video_raster_bars"));
+    ASSERT_GT(machine.RunFrames(60), 0);
+    for (const auto& line : lines) {
+        std::vector<int> changes;
+        for (int x = 1; x < 256 && changes.size() < line.changes.size(); ++x)
+            if (Picture[line.pictureLine][x] != Picture[line.pictureLine][x - 1]) changes.push_back(x);
+        ASSERT_EQ(changes.size(), line.changes.size()) << line.pictureLine;
+        for (size_t i = 0; i < changes.size(); ++i)
+            EXPECT_NEAR(changes[i], line.changes[i], 1) << "picture line " << line.pictureLine;
+    }
 }
 
 } // namespace

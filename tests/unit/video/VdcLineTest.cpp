@@ -306,9 +306,9 @@ TEST_F(VdcSplits, AColourWrittenDuringALineChangesTheDotsAfterTheBeam) {
     SetColour(0, 0x007);
     const uint16_t before = DisplayColourTable[0];
     RunToLine(100);
-    // 256 dots at 4 master clocks: the display starts 1365 - 1024 + 10 master clocks into the
-    // line, so 171 cycles (513 master clocks) in, the beam is at dot 40.
-    CycleCounter += 171;
+    // 256 dots at 4 master clocks: the display starts 1365 - 1024 - 2 master clocks into the
+    // line, so 167 cycles (501 master clocks) in, the beam is at dot 40.
+    CycleCounter += 167;
     SetColour(0, 0x1C0);
     const uint16_t after = DisplayColourTable[0];
     ASSERT_NE(before, after);
