@@ -162,32 +162,31 @@ struct TAccessCheck {
         if (breakpoint >= 0) where = at;
         return breakpoint >= 0;
     }
-    uint16_t Pointer(uint8_t zp) {
-        Access(AtWorkRam(zp), false);
-        Access(AtWorkRam(static_cast<uint8_t>(zp + 1)), false);
-        return static_cast<uint16_t>(WorkRam[zp] | WorkRam[static_cast<uint8_t>(zp + 1)] << 8);
-    }
     // The operand's place for the modes that have one in memory; false for the others.
     bool Operand(Mode mode, TWhere& at) {
         const uint8_t* b = view.bytes;
-        uint16_t word = static_cast<uint16_t>(b[1] | b[2] << 8);
-        uint16_t third = static_cast<uint16_t>(b[2] | b[3] << 8);
         switch (mode) {
         case Mode::Zp:
         case Mode::ZpRel: at = AtWorkRam(b[1]); return true;
         case Mode::ZpX: at = AtWorkRam(static_cast<uint8_t>(b[1] + view.x)); return true;
         case Mode::ZpY: at = AtWorkRam(static_cast<uint8_t>(b[1] + view.y)); return true;
-        case Mode::ZpInd: at = AtLogical(Pointer(b[1])); return true;
-        case Mode::ZpXInd: at = AtLogical(Pointer(static_cast<uint8_t>(b[1] + view.x))); return true;
-        case Mode::ZpIndY: at = AtLogical(static_cast<uint16_t>(Pointer(b[1]) + view.y)); return true;
-        case Mode::Abs: at = AtLogical(word); return true;
-        case Mode::AbsX: at = AtLogical(static_cast<uint16_t>(word + view.x)); return true;
-        case Mode::AbsY: at = AtLogical(static_cast<uint16_t>(word + view.y)); return true;
         case Mode::ImmZp: at = AtWorkRam(b[2]); return true;
         case Mode::ImmZpX: at = AtWorkRam(static_cast<uint8_t>(b[2] + view.x)); return true;
-        case Mode::ImmAbs: at = AtLogical(third); return true;
-        case Mode::ImmAbsX: at = AtLogical(static_cast<uint16_t>(third + view.x)); return true;
-        default: return false;
+        case Mode::ZpInd:
+        case Mode::ZpIndY:
+        case Mode::ZpXInd: {
+            // The pointer's two bytes are read from the zero page first.
+            auto zp = static_cast<uint8_t>(mode == Mode::ZpXInd ? b[1] + view.x : b[1]);
+            Access(AtWorkRam(zp), false);
+            Access(AtWorkRam(static_cast<uint8_t>(zp + 1)), false);
+        }
+            [[fallthrough]];
+        default: {
+            int address = DebugOperandAddress(view);
+            if (address < 0) return false;
+            at = AtLogical(static_cast<uint16_t>(address));
+            return true;
+        }
         }
     }
     void Stack(int count, bool push) {
@@ -525,6 +524,27 @@ void ArmStep(Step step, uint16_t target, uint8_t stackMark) {
 }
 
 } // namespace
+
+int DebugOperandAddress(const TCpuView& view) {
+    const TOpcode& op = OpcodeTable[view.bytes[0]];
+    const uint8_t* b = view.bytes;
+    auto word = static_cast<uint16_t>(b[1] | b[2] << 8);
+    auto third = static_cast<uint16_t>(b[2] | b[3] << 8);
+    auto pointer = [](uint8_t zp) {
+        return static_cast<uint16_t>(WorkRam[zp] | WorkRam[static_cast<uint8_t>(zp + 1)] << 8);
+    };
+    switch (op.mode) {
+    case Mode::ZpInd: return pointer(b[1]);
+    case Mode::ZpXInd: return pointer(static_cast<uint8_t>(b[1] + view.x));
+    case Mode::ZpIndY: return static_cast<uint16_t>(pointer(b[1]) + view.y);
+    case Mode::Abs: return word;
+    case Mode::AbsX: return static_cast<uint16_t>(word + view.x);
+    case Mode::AbsY: return static_cast<uint16_t>(word + view.y);
+    case Mode::ImmAbs: return third;
+    case Mode::ImmAbsX: return static_cast<uint16_t>(third + view.x);
+    default: return -1;
+    }
+}
 
 int DebugAddBreakpoint(const TBreakpoint& breakpoint, const std::string& condition, std::string* error) {
     TBreakpoint b = breakpoint;

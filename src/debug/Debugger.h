@@ -111,6 +111,10 @@ void DebugSetSymbols(const TSymbolTable* symbols);
 const TSymbolTable* DebugSymbols();
 
 struct TCpuView;
+// The logical address an instruction about to run names in memory for its operand (the
+// absolute and indirect modes, the pointer as the zero page holds it now), or -1 for the modes
+// that name only a zero-page byte, or none.
+int DebugOperandAddress(const TCpuView& view);
 // Called with every instruction about to run (after the breakpoints let it); null for none.
 using TInstructionObserver = void (*)(const TCpuView& view, void* context);
 void DebugObserveInstructions(TInstructionObserver observer, void* context);

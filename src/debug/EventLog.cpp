@@ -59,25 +59,15 @@ struct TLog {
 constexpr int Fresh = 4;
 TLog Log;
 
-// The line and dot now: the run loop's lines fall every CyclesPerLine cycles of the clock.
-struct TBeamNow {
-    int16_t line, dot;
-};
-TBeamNow Beam(int64_t now) {
-    auto inLine = static_cast<int32_t>(static_cast<uint32_t>(now) % CyclesPerLine);
-    return {static_cast<int16_t>(Vdc.CurrentLine),
-            static_cast<int16_t>(int64_t{inLine} * PaletteDotClock() / DotClock7Mhz)};
-}
-
 void Record(EventKind kind, uint16_t port, uint8_t value, uint8_t selected) {
     TFrameEvents& frame = *Log.slots[Log.back];
     if (frame.events.size() == frame.events.capacity()) {
         ++frame.dropped;
         return;
     }
-    int64_t now = ClockNow();
-    TBeamNow beam = Beam(now);
-    frame.events.push_back({now, beam.line, beam.dot, kind, port, value, selected});
+    TBeam beam = VdcBeam();
+    frame.events.push_back({ClockNow(), static_cast<int16_t>(beam.line), static_cast<int16_t>(beam.dot), kind,
+                            port, value, selected});
 }
 
 // Puts the logging handler of port `index` in front of whatever the slot holds now.

@@ -5,6 +5,7 @@
 #include "Fixture.h"
 
 #include "cpu/CPU.h"
+#include "debug/CodeDataLog.h"
 #include "debug/Debugger.h"
 #include "emulation/PCE.h"
 #include "hosts/qt/PlaySpeed.h"
@@ -271,6 +272,41 @@ class DebugTest : public QObject {
         QVERIFY(QTest::qWaitFor([&] { return Window().DXDraw->Snapshot() == before; }));
         QCOMPARE(int(WorkRam[0]), int(frame));
         Window().Speed1->FastForward(false);
+    }
+
+    void codeDataLogAndProfileFollowTheRun() {
+        Open("code_data");
+        OpenDebugger();
+        const uint16_t table = Label(Menu(), "table"), never = Label(Menu(), "never");
+        QVERIFY(table != 0 && never != 0);
+        // Before any logging the table's bytes are decoded as instructions.
+        QVERIFY2(!Debugger().DisassemblyLines().join('\n').contains(
+                     QString::asprintf(" %04X  01                    .byte $01", table)),
+                 "logged before logging");
+        Debugger().ToggleCodeDataLog();
+        Debugger().ToggleProfile();
+        Debugger().Continue();
+        QTest::qWait(200);
+        Debugger().Pause();
+        QVERIFY(PceIsPaused());
+        QStringList lines = Debugger().DisassemblyLines();
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(lines.join('\n').contains(QString::asprintf(" %04X  %02X                    .byte $%02X",
+                                                                 table + i, i + 1, i + 1)),
+                     qPrintable(QString::number(i)));
+        QVERIFY(lines.join('\n').contains(QString::asprintf(" %04X  E6 00                 INC", never)));
+        QStringList profile = Debugger().ProfileLines();
+        QVERIFY2(!profile.isEmpty() && profile[0].startsWith("@wait "), qPrintable(profile.join('\n')));
+        QTemporaryDir dir;
+        QVERIFY(Debugger().SaveCodeDataLog(dir.filePath("code_data.cdl")));
+        QFile saved(dir.filePath("code_data.cdl"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QByteArray flags = saved.readAll();
+        QCOMPARE(flags.size(), int(PceRomBankCount()) * 8192);
+        QCOMPARE(int(flags[table - 0xE000]), int(TCodeDataLog::Data));
+        QCOMPARE(int(flags[never - 0xE000]), 0);
+        Debugger().ToggleCodeDataLog();
+        Debugger().ToggleProfile();
     }
 
     void brokenProcessorOpensTheDebuggerAtTheBadOpcode() {

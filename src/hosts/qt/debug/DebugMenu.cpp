@@ -69,6 +69,7 @@ TDebugMenu::TDebugMenu(QMainWindow& window, TMachineControl control)
 
 TDebugMenu::~TDebugMenu() {
     DebugSetSymbols(nullptr);
+    DebugObserveInstructions(nullptr, nullptr);
     EventLogClose(); // an open viewer's log; the machine has stopped by now
 }
 
@@ -151,6 +152,7 @@ void TDebugMenu::FollowRom() {
         if (QFile::exists(BreakpointFile()) && !DebugLoadBreakpoints(breakpoints, error))
             control_.message(QString::fromStdString(error));
         if (debugger_ && debugger_->isVisible()) travel_.Start(); // the old ROM's history is of no use
+        log_.Reset(logging_ ? size_t{PceRomBankCount()} * CpuBankSize : 0);
     });
 }
 
@@ -177,8 +179,35 @@ bool TDebugMenu::LoadDebugInfo(const QString& fileName) {
     return loaded;
 }
 
+void TDebugMenu::ObserveInstructions() {
+    auto observe = [](const TCpuView& view, void* self) {
+        auto& menu = *static_cast<TDebugMenu*>(self);
+        if (menu.logging_) menu.log_.Note(view);
+        if (menu.profiling_) menu.profiler_.Note(view);
+    };
+    DebugObserveInstructions(logging_ || profiling_ ? +observe : nullptr, this);
+}
+
+void TDebugMenu::SetCodeDataLogging(bool on) {
+    WithPaused([&] {
+        size_t image = size_t{PceRomBankCount()} * CpuBankSize;
+        if (on && log_.Flags().size() != image) log_.Reset(image);
+        logging_ = on;
+        ObserveInstructions();
+    });
+}
+
+void TDebugMenu::SetProfiling(bool on) {
+    WithPaused([&] {
+        if (on) profiler_.Start(&symbols_);
+        profiling_ = on;
+        ObserveInstructions();
+    });
+}
+
 bool TDebugMenu::TravelBack(const std::function<bool(TTimeTravel&)>& go) {
     bool went = go(travel_);
+    ObserveInstructions(); // a rerun observes with its own and leaves none
     swallowStops_ = true;
     QCoreApplication::sendPostedEvents(&window_);
     swallowStops_ = false;

@@ -2,7 +2,9 @@
 // breakpoints, memory, video and sound viewers. It keeps each ROM's breakpoints in the per-user
 // data folder and the ROM's symbol file, and opens the debugger when the machine stops.
 #pragma once
+#include "debug/CodeDataLog.h"
 #include "debug/DebugInfo.h"
+#include "debug/Profiler.h"
 #include "debug/Snapshot.h"
 #include "debug/Symbols.h"
 #include "debug/TimeTravel.h"
@@ -63,6 +65,14 @@ class TDebugMenu final : public QObject {
     TTimeTravel& travel() { return travel_; }
     // Goes back in time through `go`; the stops its reruns report are its own and show nothing.
     bool TravelBack(const std::function<bool(TTimeTravel&)>& go);
+    // Code/data logging and the profiler, fed by the instructions as they run while either is on
+    // (the debugger's slower build of the run loop then). Read while paused.
+    void SetCodeDataLogging(bool on);
+    void SetProfiling(bool on);
+    bool CodeDataLogging() const { return logging_; }
+    bool Profiling() const { return profiling_; }
+    const TCodeDataLog& codeDataLog() const { return log_; }
+    const TProfiler& profiler() const { return profiler_; }
     // A viewer was shown or hidden.
     void ViewerShown(bool shown);
 
@@ -77,6 +87,7 @@ class TDebugMenu final : public QObject {
 
   private:
     QString BreakpointFile() const;
+    void ObserveInstructions();
 
     QMainWindow& window_;
     TMachineControl control_;
@@ -91,6 +102,9 @@ class TDebugMenu final : public QObject {
     QString sourceDir_;
     TSnapshotFeed snapshots_;
     TTimeTravel travel_;
+    TCodeDataLog log_;
+    TProfiler profiler_;
+    bool logging_ = false, profiling_ = false;
     int viewersShown_ = 0;
     std::string rom_; // the ROM whose symbols and breakpoints are taken
     uint32_t stopsSeen_ = 0;

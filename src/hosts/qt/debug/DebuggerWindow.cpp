@@ -73,6 +73,8 @@ TDebuggerWindow::TDebuggerWindow(TDebugMenu& menu) : QWidget(nullptr, Qt::Window
     });
     callStack_ = new QListWidget(this);
     callStack_->setFont(fixed);
+    profile_ = new QListWidget(this);
+    profile_->setFont(fixed);
 
     auto* buttons = new QHBoxLayout;
     auto button = [&](const QString& caption, const QKeySequence& key, void (TDebuggerWindow::*action)()) {
@@ -99,6 +101,11 @@ TDebuggerWindow::TDebuggerWindow(TDebugMenu& menu) : QWidget(nullptr, Qt::Window
     button("Back Frame", QKeySequence(Qt::CTRL | Qt::Key_F9), &TDebuggerWindow::BackFrame);
     button("Back to Write", QKeySequence(Qt::CTRL | Qt::Key_W), &TDebuggerWindow::AskBackToWrite);
     button("Back to Breakpoint", QKeySequence(Qt::CTRL | Qt::Key_F5), &TDebuggerWindow::BackToBreakpoint);
+    log_ = button("Log Code/Data", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+                  &TDebuggerWindow::ToggleCodeDataLog);
+    button("Save Log", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TDebuggerWindow::SaveCodeDataLog);
+    profileButton_ =
+        button("Profile", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &TDebuggerWindow::ToggleProfile);
     std::swap(buttons, back);
     back->addStretch();
 
@@ -106,6 +113,7 @@ TDebuggerWindow::TDebuggerWindow(TDebugMenu& menu) : QWidget(nullptr, Qt::Window
     side->addWidget(registers_, 3);
     side->addWidget(Group("Watch", watchEntry_, watches_), 1);
     side->addWidget(Group("Call stack", nullptr, callStack_), 1);
+    side->addWidget(Group("Profile", nullptr, profile_), 1);
     auto* body = new QHBoxLayout;
     body->addWidget(disassembly_, 3);
     body->addLayout(side, 1);
@@ -246,10 +254,11 @@ void TDebuggerWindow::ShowState(const QString& status) {
     }
     registers_->setText(RegistersFor());
     uint16_t pc = CpuGetRegisters().pc;
-    model_->Rebuild(pc, &menu_.symbols(), &menu_.debugInfo(), menu_.sourceDir());
+    model_->Rebuild(pc, &menu_.symbols(), &menu_.debugInfo(), menu_.sourceDir(), menu_.codeDataLog());
     SelectAddress(pc);
     FillWatches();
     FillCallStack();
+    FillProfile();
 }
 
 void TDebuggerWindow::AddWatch(const QString& expression) {
@@ -288,6 +297,51 @@ void TDebuggerWindow::FillCallStack() {
                                               frame->interrupt ? "interrupt at" : "called from",
                                               frame->call));
     }
+}
+
+void TDebuggerWindow::FillProfile() {
+    profile_->clear();
+    const TProfiler& profiler = menu_.profiler();
+    int64_t total = std::max<int64_t>(profiler.Total(), 1);
+    for (const TProfileEntry& e : profiler.Results())
+        profile_->addItem(
+            QString::asprintf("%-20s %10lld  %5.1f%%", e.label.c_str(), static_cast<long long>(e.cycles),
+                              100.0 * static_cast<double>(e.cycles) / static_cast<double>(total)));
+}
+
+QStringList TDebuggerWindow::ProfileLines() const {
+    QStringList lines;
+    for (int i = 0; i < profile_->count(); ++i)
+        lines << profile_->item(i)->text();
+    return lines;
+}
+
+void TDebuggerWindow::ToggleCodeDataLog() {
+    bool on = !menu_.CodeDataLogging();
+    menu_.SetCodeDataLogging(on);
+    log_->setText(on ? "Stop Logging (Ctrl+Shift+C)" : "Log Code/Data (Ctrl+Shift+C)");
+}
+
+void TDebuggerWindow::SaveCodeDataLog() {
+    QString file =
+        QFileDialog::getSaveFileName(this, "Save the code/data log", QString(), "Code/data logs (*.cdl)");
+    if (!file.isEmpty()) SaveCodeDataLog(file);
+}
+
+bool TDebuggerWindow::SaveCodeDataLog(const QString& fileName) {
+    std::string error;
+    bool saved = false;
+    menu_.WithPaused(
+        [&] { saved = menu_.codeDataLog().Save(QFile::encodeName(fileName).toStdString(), error); });
+    status_->setText(saved ? "Code/data log saved: " + fileName : QString::fromStdString(error));
+    return saved;
+}
+
+void TDebuggerWindow::ToggleProfile() {
+    bool on = !menu_.Profiling();
+    menu_.SetProfiling(on);
+    profileButton_->setText(on ? "Stop Profile (Ctrl+Shift+P)" : "Profile (Ctrl+Shift+P)");
+    if (PceIsPaused()) FillProfile();
 }
 
 void TDebuggerWindow::SelectAddress(uint16_t address) {

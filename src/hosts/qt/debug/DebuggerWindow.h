@@ -39,6 +39,14 @@ class TDebuggerWindow final : public QWidget {
     QStringList WatchLines() const;
     // The call stack, innermost first.
     QStringList CallStackLines() const;
+    // The profile's lines, "LABEL  CYCLES  PERCENT", most first.
+    QStringList ProfileLines() const;
+
+    // Code/data logging and the profiler switched on and off, the log saved.
+    void ToggleCodeDataLog();
+    void SaveCodeDataLog();
+    bool SaveCodeDataLog(const QString& fileName);
+    void ToggleProfile();
 
     void Pause();
     void Continue();
@@ -73,6 +81,7 @@ class TDebuggerWindow final : public QWidget {
     QString RegistersFor() const;
     void FillWatches();
     void FillCallStack();
+    void FillProfile();
 
     TDebugMenu& menu_;
     QLabel* status_ = nullptr;
@@ -82,7 +91,8 @@ class TDebuggerWindow final : public QWidget {
     QLineEdit* watchEntry_ = nullptr;
     QListWidget* watches_ = nullptr;
     QListWidget* callStack_ = nullptr;
-    QPushButton* trace_ = nullptr;
+    QListWidget* profile_ = nullptr;
+    QPushButton *trace_ = nullptr, *log_ = nullptr, *profileButton_ = nullptr;
     QStringList watchTexts_;
 };
 

@@ -1,6 +1,7 @@
 #include "hosts/qt/debug/DisassemblyModel.h"
 
 #include "cpu/CPU_Disasm.h"
+#include "debug/CodeDataLog.h"
 #include "debug/DebugInfo.h"
 #include "debug/Debugger.h"
 #include "debug/Symbols.h"
@@ -29,7 +30,7 @@ bool HasExecuteBreakpoint(uint16_t address) {
 } // namespace
 
 void TDisassemblyModel::Rebuild(uint16_t pc, const TSymbolTable* symbols, const TDebugInfo* debugInfo,
-                                const QString& sourceDir) {
+                                const QString& sourceDir, const TCodeDataLog& log) {
     beginResetModel();
     files_.clear(); // read again: they may have been edited since
     sourceDir_ = sourceDir;
@@ -47,19 +48,22 @@ void TDisassemblyModel::Rebuild(uint16_t pc, const TSymbolTable* symbols, const 
             lineStart = line && line != previous;
             previous = line;
         }
-        starts[static_cast<size_t>(a)] = address == pc || lineStart || LabelAt(symbols, address);
+        starts[static_cast<size_t>(a)] = address == pc || lineStart || LabelAt(symbols, address) ||
+                                         (log.AtLogical(address) & TCodeDataLog::Entry);
     }
     rows_.clear();
     rowOf_.assign(Space, -1);
     for (int at = 0; at < Space;) {
         auto address = static_cast<uint16_t>(at);
         if (LabelAt(symbols, address)) rows_.push_back({address, RowLabel});
-        int length = OpcodeTable[CpuReadStorage(address)].length;
+        uint8_t logged = log.AtLogical(address);
+        bool data = (logged & TCodeDataLog::Data) && !(logged & TCodeDataLog::Code);
+        int length = data ? 1 : OpcodeTable[CpuReadStorage(address)].length;
         int cut = 0;
         for (int k = 1; k < length && at + k < Space && !cut; ++k)
             if (starts[static_cast<size_t>(at + k)]) cut = k;
         rowOf_[static_cast<size_t>(at)] = static_cast<int>(rows_.size());
-        rows_.push_back({address, cut ? RowByte : RowInstruction});
+        rows_.push_back({address, cut || data ? RowByte : RowInstruction});
         at += cut ? 1 : length;
     }
     endResetModel();

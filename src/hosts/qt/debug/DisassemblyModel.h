@@ -15,13 +15,16 @@ namespace tessel {
 
 class TSymbolTable;
 class TDebugInfo;
+class TCodeDataLog;
 
 class TDisassemblyModel final : public QAbstractListModel {
   public:
     // Decodes the space again for the paging, program counter and breakpoints of now (paused).
     // Source files the debug information names by a relative path are looked for in `sourceDir`.
+    // What the code/data log knows decides too: an instruction's first byte starts one, a byte
+    // read as data and never run is shown as a byte.
     void Rebuild(uint16_t pc, const TSymbolTable* symbols, const TDebugInfo* debugInfo,
-                 const QString& sourceDir);
+                 const QString& sourceDir, const TCodeDataLog& log);
     void Clear();
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
