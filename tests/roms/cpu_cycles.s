@@ -3,23 +3,13 @@
 .include "pce.inc"
 .include "cycles.inc"
 
-target  = $F1 ; the byte the T-mode forms work on
-zero    = $F0 ; a zero-page byte holding 0
-pointer = $F4 ; points at buffer
 ticks   = $F6 ; the last test's requests
 
 test_count = 64
 
-.bss
-buffer: .res 16
-
 .code
 setup:
-    stz zero
-    lda #<buffer
-    sta pointer
-    lda #>buffer
-    sta pointer+1
+    operands_set_up
     rts
 
 ; 0: nothing
@@ -545,69 +535,6 @@ program_timer:
 jump_pointer:
     .word jump_target
 tests:
-    .word t00
-    .word t01
-    .word t02
-    .word t03
-    .word t04
-    .word t05
-    .word t06
-    .word t07
-    .word t08
-    .word t09
-    .word t10
-    .word t11
-    .word t12
-    .word t13
-    .word t14
-    .word t15
-    .word t16
-    .word t17
-    .word t18
-    .word t19
-    .word t20
-    .word t21
-    .word t22
-    .word t23
-    .word t24
-    .word t25
-    .word t26
-    .word t27
-    .word t28
-    .word t29
-    .word t30
-    .word t31
-    .word t32
-    .word t33
-    .word t34
-    .word t35
-    .word t36
-    .word t37
-    .word t38
-    .word t39
-    .word t40
-    .word t41
-    .word t42
-    .word t43
-    .word t44
-    .word t45
-    .word t46
-    .word t47
-    .word t48
-    .word t49
-    .word t50
-    .word t51
-    .word t52
-    .word t53
-    .word t54
-    .word t55
-    .word t56
-    .word t57
-    .word t58
-    .word t59
-    .word t60
-    .word t61
-    .word t62
-    .word t63
+    test_table
 
 vectors ignore, ignore, program_timer

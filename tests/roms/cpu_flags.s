@@ -9,7 +9,6 @@
 .include "pce.inc"
 .include "cycles.inc"
 
-target = $F1
 test_count = 29
 
 .zeropage

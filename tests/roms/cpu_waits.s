@@ -3,22 +3,12 @@
 .include "pce.inc"
 .include "cycles.inc"
 
-target  = $F1 ; the byte the T-mode forms work on
-zero    = $F0 ; a zero-page byte holding 0
-pointer = $F4 ; points at buffer
 
 test_count = 27
 
-.bss
-buffer: .res 16
-
 .code
 setup:
-    stz zero
-    lda #<buffer
-    sta pointer
-    lda #>buffer
-    sta pointer+1
+    operands_set_up
     rts
 
 ; 0: nothing
@@ -221,32 +211,6 @@ t26_loop:
 
 .rodata
 tests:
-    .word t00
-    .word t01
-    .word t02
-    .word t03
-    .word t04
-    .word t05
-    .word t06
-    .word t07
-    .word t08
-    .word t09
-    .word t10
-    .word t11
-    .word t12
-    .word t13
-    .word t14
-    .word t15
-    .word t16
-    .word t17
-    .word t18
-    .word t19
-    .word t20
-    .word t21
-    .word t22
-    .word t23
-    .word t24
-    .word t25
-    .word t26
+    test_table
 
 vectors ignore, ignore, timer_irq
