@@ -89,5 +89,18 @@ TEST_F(EventLogTest, EveryDeviceAndNoteIsLoggedAndClosingGivesTheSlotsBack) {
     EXPECT_EQ(EventLogFrame().events.size(), 0u);
 }
 
+TEST_F(EventLogTest, AVramCopyIsLoggedAsItEnds) {
+    ASSERT_TRUE(machine_.Load("video_dma_time")); // a copy every other frame
+    EventLogOpen();
+    ASSERT_GE(machine_.RunFrames(2), 0);
+    int copies = 0;
+    for (int frame = 0; frame < 2; ++frame) { // one of two whole frames has one
+        ASSERT_GE(machine_.RunFrames(1), 0);
+        for (const TLoggedEvent& e : Where(EventLogFrame(), EventKind::Dma))
+            copies += EventText(e).ends_with("VRAM copy");
+    }
+    EXPECT_EQ(copies, 1);
+}
+
 } // namespace
 } // namespace tessel::test
