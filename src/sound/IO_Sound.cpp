@@ -148,6 +148,9 @@ static_assert(std::size(Reads) == std::size(Writes));
 } // namespace
 
 void SoundInstall() {
+    // A machine installed afresh (a host that shuts the controller down and starts it again) is
+    // as at power-on: nothing of the last machine's generator, not even what a reset keeps.
+    Sound = SoundState{};
     ResetList.push_back(SoundReset);
     for (uint32_t i = 0; i < std::size(Reads); ++i) {
         IoPage.read[FirstPort + i] = Reads[i];

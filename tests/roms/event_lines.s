@@ -14,22 +14,11 @@ scratch: .res 1
 
 .code
 reset:
-    start_up
-    lda #$07
-    sta IRQ_MASK        ; nothing until the display is set up
-
-    chequer_setup
-    vreg VDC_BXR, $0000
-    vreg VDC_BYR, $0000
+    chequer_start $0000, $0000
     lda #FIRST_LINE
     sta <line
     vreg VDC_RCR, 64+FIRST_LINE
-    vreg VDC_CR, $008C  ; background, raster and vertical-blank interrupts
-    lda #$05
-    sta IRQ_MASK        ; the video interrupt only
-    cli
-main:
-    bra main
+    chequer_run $008C
 
 vdc_irq:
     pha
@@ -56,10 +45,4 @@ vdc_irq:
     pla
     rti
 
-ignore:
-    rti
-
-.rodata
-chequer_colours
-
-vectors ignore, vdc_irq, ignore
+chequer_end

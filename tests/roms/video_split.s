@@ -18,21 +18,10 @@ scratch: .res 1
 
 .code
 reset:
-    start_up
-    lda #$07
-    sta IRQ_MASK        ; nothing until the display is set up
-
-    chequer_setup
-    vreg VDC_BXR, TOP_X
-    vreg VDC_BYR, TOP_Y
+    chequer_start TOP_X, TOP_Y
 
     vreg VDC_RCR, 64+SPLIT_LINE
-    vreg VDC_CR, $008C  ; background, raster and vertical-blank interrupts
-    lda #$05
-    sta IRQ_MASK        ; the video interrupt only
-    cli
-main:
-    bra main
+    chequer_run $008C
 
 vdc_irq:
     pha
@@ -89,10 +78,4 @@ status_bar:
     st2 #>BAR_Y
     rts
 
-ignore:
-    rti
-
-.rodata
-chequer_colours
-
-vectors ignore, vdc_irq, ignore
+chequer_end

@@ -297,6 +297,7 @@ bool retro_load_game(const retro_game_info* game) {
     }
     ApplyOptions();
     if (!LoadImage(*game)) return false;
+    Cheats.clear(); // a game loaded starts without the last one's cheats
     Stopped = false;
     Announced = ShownFrame();
     DeclareMemoryMap(Front.environment);
