@@ -2,6 +2,8 @@
 // budget is suspended in RunState and the Block fields and resumed by the next run.
 #include "cpu/CPU_Core.h"
 
+#include <algorithm>
+
 namespace tessel {
 
 namespace {
@@ -38,6 +40,42 @@ bool TiaFastPath(uint32_t source, uint32_t dest) {
     return io(dest) && io(dest + 1) && !io(source) && !io(source + 1);
 }
 
+// Bytes left in the page from an address going up, or (TDD) going down.
+template <bool Down> uint32_t PageRoom(uint32_t address) {
+    return Down ? (address & 0x1FFF) + 1 : CpuBankSize - (address & 0x1FFF);
+}
+
+// How many of the next `count` bytes, from byte i on, move from storage into RAM with no handler
+// among them: each side within one page, the source no I/O page, the destination a RAM page.
+template <uint32_t Kind> uint32_t PlainBytes(uint32_t source, uint32_t dest, uint32_t i, uint32_t count) {
+    const uint16_t from = SourceOf<Kind>(source, i), to = DestOf<Kind>(dest, i);
+    if (PageKinds[from >> 13] == BankKind::Io || PageKinds[to >> 13] != BankKind::Ram) return 0;
+    if constexpr (Kind == RunTai) {
+        if ((source & 0x1FFF) == 0x1FFF) return 0; // the pair straddles two pages
+    } else {
+        count = std::min(count, PageRoom<Kind == RunTdd>(from));
+    }
+    if constexpr (Kind != RunTin) count = std::min(count, PageRoom<Kind == RunTdd>(to));
+    return count;
+}
+
+// Moves bytes i to i + count - 1 (PlainBytes) straight between the pages' storage, byte by byte
+// so that a destination overlapping its source sees each byte as moved.
+template <uint32_t Kind> void MovePlain(uint32_t source, uint32_t dest, uint32_t i, uint32_t count) {
+    const uint8_t* in = PageBases[SourceOf<Kind>(source, i) >> 13];
+    uint8_t* out = PageBases[DestOf<Kind>(dest, i) >> 13];
+    for (uint32_t k = i; k < i + count; ++k)
+        out[DestOf<Kind>(dest, k) & 0x1FFF] = in[SourceOf<Kind>(source, k) & 0x1FFF];
+}
+
+// The bytes a run of budget `budget` moves before it may stop, from byte i on.
+template <uint32_t Kind> uint32_t BytesBeforeStop(int32_t budget, uint32_t i) {
+    const int32_t cycles = CyclesPerByte << CpuSpeedShift;
+    uint32_t count = budget < 0 ? 1 : static_cast<uint32_t>(budget / cycles) + 1;
+    if constexpr (Kind == RunTia || Kind == RunTai) count += (i + count) & 1;
+    return count;
+}
+
 template <uint32_t Kind> int32_t Move(int32_t budget) {
     constexpr bool alternating = Kind == RunTia || Kind == RunTai;
     uint32_t source = BlockSource, dest = BlockDest, remaining = BlockRemaining;
@@ -46,17 +84,28 @@ template <uint32_t Kind> int32_t Move(int32_t budget) {
     if constexpr (Kind == RunTia) fast = TiaFastPath(source, dest);
     uint32_t i = 0;
     for (;;) {
-        uint16_t from = SourceOf<Kind>(source, i), to = DestOf<Kind>(dest, i);
-        budget -= CyclesPerByte << CpuSpeedShift;
-        if (fast) {
-            CPU_IO_WRITE(to, ReadDirect(from), budget, WriteAfter);
+        uint32_t moved = 0;
+        // Memory to RAM: as many bytes as come before a stop or a page's end, at once.
+        if constexpr (Kind != RunTia)
+            moved = PlainBytes<Kind>(source, dest, i, std::min(remaining, BytesBeforeStop<Kind>(budget, i)));
+        if (moved > 1) {
+            MovePlain<Kind>(source, dest, i, moved);
+            budget -= static_cast<int32_t>(moved) * (CyclesPerByte << CpuSpeedShift);
         } else {
-            uint16_t at;
-            uint8_t got;
-            CPU_WRITE(to, CPU_READ(from, budget, ReadAfter, at, got), budget, WriteAfter);
+            moved = 1;
+            uint16_t from = SourceOf<Kind>(source, i), to = DestOf<Kind>(dest, i);
+            budget -= CyclesPerByte << CpuSpeedShift;
+            if (fast) {
+                CPU_IO_WRITE(to, ReadDirect(from), budget, WriteAfter);
+            } else {
+                uint16_t at;
+                uint8_t got;
+                CPU_WRITE(to, CPU_READ(from, budget, ReadAfter, at, got), budget, WriteAfter);
+            }
         }
-        ++i;
-        if (--remaining == 0) {
+        i += moved;
+        remaining -= moved;
+        if (remaining == 0) {
             RunState = RunNormal;
             return budget;
         }

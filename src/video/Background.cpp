@@ -121,6 +121,8 @@ uint32_t PackPlanes(uint32_t plane0, uint32_t plane1, uint32_t plane2, uint32_t 
 }
 
 void UpdatePairColours() {
+    // Most calls find nothing changed: one comparison of the whole table says so.
+    if (std::equal(DisplayColourTable, DisplayColourTable + 512, PairSource)) return;
     for (int palette = 0; palette < 32; ++palette) {
         const uint16_t* colours = &DisplayColourTable[palette * 16];
         uint16_t* source = &PairSource[palette * 16];

@@ -3,6 +3,7 @@
 #pragma once
 #include "io/StateBlock.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -131,8 +132,13 @@ struct TBeam {
 TBeam VdcBeam();
 // Before a write that changes the picture: draws the lines before the beam's line as they stood,
 // and (VdcCatchUpDots) the dots of the beam's line drawn so far, so that the change shows from
-// the beam on. Cheap when nothing was written in the display.
-void VdcCatchUpLines();
+// the beam on. Cheap when nothing was written in the display: inline, as it comes before every
+// VRAM write.
+void VdcDrawLinesBefore(int32_t end);
+inline void VdcCatchUpLines() {
+    const int32_t end = std::min(int32_t{Vdc.CurrentLine}, Vdc.LastDrawnLine + 1);
+    if (Vdc.NextDrawLine < end && !Vdc.FrameSkip) VdcDrawLinesBefore(end);
+}
 void VdcCatchUpDots();
 // Where VdcLine hands each finished frame at the last display line. Without a sink frames are
 // dropped and none is skipped.

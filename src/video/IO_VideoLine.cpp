@@ -193,9 +193,7 @@ TBeam VdcBeam() {
             static_cast<int32_t>((ClockNow() - VdcTiming.LineStart) * 3 / MasterClocksPerDot())};
 }
 
-void VdcCatchUpLines() {
-    const int32_t end = std::min(int32_t{Vdc.CurrentLine}, Vdc.LastDrawnLine + 1);
-    if (Vdc.NextDrawLine >= end || Vdc.FrameSkip) return;
+void VdcDrawLinesBefore(int32_t end) {
     if (Vdc.ScrollChanged)
         WithSavedScroll([end] { AdvanceTo(end); });
     else
