@@ -96,7 +96,9 @@ template <uint32_t Kind> int32_t Move(int32_t budget) {
             uint16_t from = SourceOf<Kind>(source, i), to = DestOf<Kind>(dest, i);
             budget -= CyclesPerByte << CpuSpeedShift;
             if (fast) {
-                CPU_IO_WRITE(to, ReadDirect(from), budget, WriteAfter);
+                RunClock.budget = budget;
+                IoWriteInline(to, ReadDirect(from), WriteAfter);
+                budget = RunClock.budget;
             } else {
                 uint16_t at;
                 uint8_t got;

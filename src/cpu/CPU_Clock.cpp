@@ -15,31 +15,6 @@ int64_t CpuCyclesNow() {
     return CpuCycles;
 }
 
-namespace {
-// An access to the video controller or colour encoder ports takes a cycle more.
-int32_t WaitState(uint16_t address) {
-    return (address & 0x1FFF) < 0x800 ? 1 << CpuSpeedShift : 0;
-}
-
-// The budget as the caller stored it, less the wait state.
-void Publish(uint16_t address, int32_t after) {
-    RunClock.budget -= WaitState(address);
-    RunClock.after = after;
-    RunClock.requests = IrqStatus;
-}
-
-// A request a handler raised is taken at the end of the instruction: the stretch ends there, and
-// the next one starts with a look at the requests.
-int32_t TakeBudget() {
-    int32_t budget = RunClock.budget;
-    if (IrqStatus & ~RunClock.requests & IrqServiced) [[unlikely]] {
-        RunClock.end -= int64_t{budget} + 1;
-        budget = -1;
-    }
-    return budget;
-}
-} // namespace
-
 uint8_t IoRead(uint16_t address, int32_t after) {
     Publish(address, after);
     uint8_t value = IoPage.read[address & 0x1FFF]();
@@ -48,9 +23,7 @@ uint8_t IoRead(uint16_t address, int32_t after) {
 }
 
 void IoWrite(uint16_t address, uint8_t value, int32_t after) {
-    Publish(address, after);
-    IoPage.write[address & 0x1FFF](value);
-    RunClock.budget = TakeBudget();
+    IoWriteInline(address, value, after);
 }
 
 int64_t ClockNow() {

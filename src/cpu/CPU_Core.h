@@ -107,6 +107,36 @@ constexpr int32_t SpeedSwitched = -5;
 // state loaded, a test).
 int64_t CpuCyclesNow();
 
+// An access to the video controller or colour encoder ports takes a cycle more.
+TESSEL_INLINE int32_t WaitState(uint16_t address) {
+    return (address & 0x1FFF) < 0x800 ? 1 << CpuSpeedShift : 0;
+}
+
+// The budget as the caller stored it, less the wait state.
+TESSEL_INLINE void Publish(uint16_t address, int32_t after) {
+    RunClock.budget -= WaitState(address);
+    RunClock.after = after;
+    RunClock.requests = IrqStatus;
+}
+
+// A request a handler raised is taken at the end of the instruction: the stretch ends there, and
+// the next one starts with a look at the requests.
+TESSEL_INLINE int32_t TakeBudget() {
+    int32_t budget = RunClock.budget;
+    if (IrqStatus & ~RunClock.requests & IrqServiced) [[unlikely]] {
+        RunClock.end -= int64_t{budget} + 1;
+        budget = -1;
+    }
+    return budget;
+}
+
+// IoWrite's body, inline where a loop calls it for every byte (the block transfers).
+TESSEL_INLINE void IoWriteInline(uint16_t address, uint8_t value, int32_t after) {
+    Publish(address, after);
+    IoPage.write[address & 0x1FFF](value);
+    RunClock.budget = TakeBudget();
+}
+
 // A handler call at an access `after` cycles before the end of the instruction, the caller's
 // budget stored in RunClock.budget before and taken back after (the run loop keeps it in a
 // register the call leaves alone). Out of line: the run loop's registers stay its own.
