@@ -36,7 +36,7 @@ TEST_F(EventLogTest, WritesOfBxrAreLoggedAtTheLinesTheProgramWritesThem) {
     ASSERT_TRUE(EventLogIsOpen());
     ASSERT_GE(machine_.RunFrames(3), 0);
     const TFrameEvents& frame = EventLogFrame();
-    EXPECT_EQ(frame.frame, Vdc.FrameCounter);
+    EXPECT_EQ(frame.frame, int32_t{Vdc.FrameCounter}); // a copy: the record is packed
     EXPECT_EQ(frame.dropped, 0u);
     std::vector<int> bxrLines, bxrValues;
     for (const TLoggedEvent& e : Where(frame, EventKind::Video))
