@@ -126,10 +126,12 @@ template <uint32_t Kind> int32_t Move(int32_t budget) {
         remaining -= moved;
         if (remaining == 0) {
             RunState = RunNormal;
-            return budget;
+            break;
         }
         if (budget < 0 && (!alternating || !(i & 1))) break;
     }
+    // Written back at the end too: the fields, which a state keeps, are then the same however
+    // the transfer was divided into runs.
     BlockSource = Kind == RunTai ? source : SourceOf<Kind>(source, i);
     BlockDest = Kind == RunTia ? dest : DestOf<Kind>(dest, i);
     BlockRemaining = remaining;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -120,20 +121,37 @@ uint32_t PackPlanes(uint32_t plane0, uint32_t plane1, uint32_t plane2, uint32_t 
            PlaneSpread[plane3 & 0xFF] << 3;
 }
 
+namespace {
+uint32_t Pair(const uint16_t* colours, uint32_t byte) {
+    return colours[byte >> 4] | static_cast<uint32_t>(colours[byte & 15]) << 16;
+}
+} // namespace
+
+// Only the pairs holding a changed colour are rebuilt: a colour rewritten during the display
+// (raster bars) changes one colour of every background palette at a time.
 void UpdatePairColours() {
     // Most calls find nothing changed: one comparison of the whole table says so.
     if (std::equal(DisplayColourTable, DisplayColourTable + 512, PairSource)) return;
     for (int palette = 0; palette < 32; ++palette) {
         const uint16_t* colours = &DisplayColourTable[palette * 16];
         uint16_t* source = &PairSource[palette * 16];
-        if (std::equal(colours, colours + 16, source)) continue;
+        uint32_t changed = 0;
+        for (uint32_t i = 0; i < 16; ++i)
+            changed |= uint32_t{colours[i] != source[i]} << i;
+        if (!changed) continue;
         std::copy(colours, colours + 16, source);
         for (int i = 0; i < 16; ++i) {
             SplitColours[palette].low[i] = static_cast<uint8_t>(colours[i]);
             SplitColours[palette].high[i] = static_cast<uint8_t>(colours[i] >> 8);
         }
-        for (uint32_t byte = 0; byte < 256; ++byte)
-            PairColours[palette][byte] = colours[byte >> 4] | static_cast<uint32_t>(colours[byte & 15]) << 16;
+        uint32_t* pairs = PairColours[palette];
+        for (; changed; changed &= changed - 1) {
+            const uint32_t c = static_cast<uint32_t>(std::countr_zero(changed));
+            for (uint32_t n = 0; n < 16; ++n) {
+                pairs[c << 4 | n] = Pair(colours, c << 4 | n);
+                pairs[n << 4 | c] = Pair(colours, n << 4 | c);
+            }
+        }
     }
 }
 

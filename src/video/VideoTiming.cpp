@@ -112,6 +112,7 @@ void StopCopyAt(int64_t cycle) {
 }
 
 void FinishCopy() {
+    IoNote(IoNoteKind::VramDma, 0);
     CopyVramWords(VdcTiming.CopySource, VdcTiming.CopyDestination, VdcTiming.CopyWords);
     VdcTiming.CopyWords = VdcTiming.CopyWordsLeft = 0;
     VdcTiming.CopyEndAt = ClockNever;

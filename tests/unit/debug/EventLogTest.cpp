@@ -36,7 +36,7 @@ TEST_F(EventLogTest, WritesOfBxrAreLoggedAtTheLinesTheProgramWritesThem) {
     ASSERT_TRUE(EventLogIsOpen());
     ASSERT_GE(machine_.RunFrames(3), 0);
     const TFrameEvents& frame = EventLogFrame();
-    EXPECT_EQ(frame.frame, Vdc.FrameCounter);
+    EXPECT_EQ(frame.frame, int32_t{Vdc.FrameCounter}); // a copy: the record is packed
     EXPECT_EQ(frame.dropped, 0u);
     std::vector<int> bxrLines, bxrValues;
     for (const TLoggedEvent& e : Where(frame, EventKind::Video))
@@ -87,6 +87,19 @@ TEST_F(EventLogTest, EveryDeviceAndNoteIsLoggedAndClosingGivesTheSlotsBack) {
         ASSERT_EQ(IoPage.write[slot], before.write[slot]) << slot;
     EXPECT_EQ(IoPage.write[0], before.write[0]);
     EXPECT_EQ(EventLogFrame().events.size(), 0u);
+}
+
+TEST_F(EventLogTest, AVramCopyIsLoggedAsItEnds) {
+    ASSERT_TRUE(machine_.Load("video_dma_time")); // a copy every other frame
+    EventLogOpen();
+    ASSERT_GE(machine_.RunFrames(2), 0);
+    int copies = 0;
+    for (int frame = 0; frame < 2; ++frame) { // one of two whole frames has one
+        ASSERT_GE(machine_.RunFrames(1), 0);
+        for (const TLoggedEvent& e : Where(EventLogFrame(), EventKind::Dma))
+            copies += EventText(e).ends_with("VRAM copy");
+    }
+    EXPECT_EQ(copies, 1);
 }
 
 } // namespace

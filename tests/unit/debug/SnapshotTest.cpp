@@ -21,7 +21,7 @@ testing::AssertionResult OfOneMoment(const TMachineSnapshot& m) {
     if ((m.vdc.Registers[BXR] & 0xFF) != frame || (m.vram[0x7F01] & 0xFF) != ((frame + 132) & 0xFF) ||
         m.sound.Channels[0].FrequencyLow != (frame | 0x80))
         return testing::AssertionFailure()
-               << "frame " << int(frame) << ": BXR " << m.vdc.Registers[BXR] << ", sprite X "
+               << "frame " << int(frame) << ": BXR " << int{m.vdc.Registers[BXR]} << ", sprite X "
                << m.vram[0x7F01] << ", period low " << int(m.sound.Channels[0].FrequencyLow);
     return testing::AssertionSuccess();
 }
@@ -52,7 +52,7 @@ TEST(SnapshotFeed, ReadWhileTheWorkerRunsEachCopyIsOfOneFrame) {
     WorkRam[0x300] = 0xA7;
     const TMachineSnapshot& paused = feed.Latest();
     EXPECT_EQ(paused.workRam[0x300], 0xA7);
-    EXPECT_EQ(paused.frame, Vdc.FrameCounter);
+    EXPECT_EQ(paused.frame, int32_t{Vdc.FrameCounter}); // a copy: the record is packed
     feed.Stop();
     EXPECT_FALSE(feed.Started());
 }

@@ -162,5 +162,37 @@ TEST(Background, ColourChangesShowAtTheNextDraw) {
     }
 }
 
+// One colour of a palette changed: the pixels of that colour change, those of the colour packed
+// beside them (pixel k + 4 of pixel k) keep theirs, with either way of composing a line.
+TEST(Background, OneChangedColourChangesOnlyItsPixels) {
+    for (int run = 0; run < 4; ++run) {
+        const bool shuffles = run & 1, fourFirst = run & 2;
+        UseByteShuffles(shuffles);
+        ClearVideo();
+        SetGeometry(0x00, 31);
+        Vdc.Registers[CR] = 0x80;
+        for (int i = 0; i < 32; ++i)
+            Vram[i] = 0x7000 | 6; // tile 6, palette 7
+        // Colour 4 (plane 2) on pixels 0-3 and colour 9 (planes 0 and 3) on pixels 4-7, or the
+        // other way round.
+        const uint16_t fourBits = fourFirst ? 0xF0 : 0x0F, nineBits = fourBits ^ 0xFF;
+        for (int row = 0; row < 8; ++row) {
+            Vram[6 * 16 + row] = nineBits;
+            Vram[6 * 16 + 8 + row] = static_cast<uint16_t>(fourBits | nineBits << 8);
+        }
+        DrawBackgroundLines(0, 0);
+        DisplayColourTable[7 * 16 + 4] = 0x1234;
+        DrawBackgroundLines(1, 1);
+        const uint16_t nine = Colour(7 * 16 + 9);
+        for (int x = 0; x < 256; ++x) {
+            const bool four = ((x & 7) < 4) == fourFirst;
+            ASSERT_EQ(FrameBuffer[0][FrameBufferMargin + x], four ? Colour(7 * 16 + 4) : nine)
+                << run << " " << x;
+            ASSERT_EQ(FrameBuffer[1][FrameBufferMargin + x], four ? 0x1234 : nine) << run << " " << x;
+        }
+    }
+    UseByteShuffles(true);
+}
+
 } // namespace
 } // namespace tessel::test
