@@ -230,7 +230,7 @@ TEST_F(Controller, ClockRunsOnPastTheCounterWrap) {
     EXPECT_LT(ran, CyclesPerFrame + 100 + 16) << "the first instruction boundary at or past the end";
     EXPECT_EQ(ClockNow(), start + ran);
     EXPECT_EQ(static_cast<uint32_t>(CycleCounter), static_cast<uint32_t>(start + ran));
-    EXPECT_EQ(Vdc.FrameCounter, frame + 1) << "263 lines from the first one at `line`";
+    EXPECT_EQ(int32_t{Vdc.FrameCounter}, frame + 1) << "263 lines from the first one at `line`";
 }
 
 // Undefined opcodes stop the processor while one of these exists.
