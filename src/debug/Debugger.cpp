@@ -7,6 +7,7 @@
 #include "debug/Symbols.h"
 #include "debug/Trace.h"
 #include "emulation/BinaryFile.h"
+#include "emulation/PCE.h"
 #include "emulation/RunAhead.h"
 
 #include <algorithm>
@@ -67,6 +68,7 @@ struct TDebugState {
     bool tracking = false;
     std::array<TCallFrame, CallStackMax> frames{};
     size_t depth = 0;
+    uint32_t timeline = 0; // PceTimeline() of the machine the frames were taken on
 };
 
 TDebugState State;
@@ -301,6 +303,14 @@ template <class Meets> int FirstOf(BreakKind kind, const TCpuView& view, Meets m
     return -1;
 }
 
+// A ROM loaded, a reset or a state loaded since the frames were taken: they are another
+// machine's, and the calls start afresh.
+void ForgetOtherTimeline() {
+    if (State.timeline == PceTimeline()) return;
+    State.timeline = PceTimeline();
+    State.depth = 0;
+}
+
 void PushFrame(const TCallFrame& frame) {
     if (State.depth == CallStackMax) {
         std::copy(State.frames.begin() + 1, State.frames.end(), State.frames.begin());
@@ -337,6 +347,7 @@ bool Check(const TCpuView& view) {
     const TOpcode& op = OpcodeTable[view.bytes[0]];
     bool skip = State.skip && view.pc == State.skipPc;
     State.skip = false;
+    if (State.tracking) ForgetOtherTimeline();
     if (!skip) {
         State.stop.reason = StopReason::None;
         if (view.interrupted && State.tracking) EnterInterrupt(view);
@@ -625,14 +636,17 @@ bool DebugTrackingCalls() {
 }
 
 std::vector<TCallFrame> DebugCallStack() {
+    ForgetOtherTimeline();
     return {State.frames.begin(), State.frames.begin() + static_cast<std::ptrdiff_t>(State.depth)};
 }
 
 size_t DebugCallDepth() {
+    ForgetOtherTimeline();
     return State.depth;
 }
 
 void DebugSetCallStack(const std::vector<TCallFrame>& frames) {
+    State.timeline = PceTimeline();
     State.depth = std::min(frames.size(), CallStackMax);
     std::copy_n(frames.end() - static_cast<std::ptrdiff_t>(State.depth), State.depth, State.frames.begin());
 }

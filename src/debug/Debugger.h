@@ -69,7 +69,8 @@ void DebugSuspendBreakpoints(bool suspended);
 bool ParseHitCount(std::string_view text, uint32_t& hits, bool& everyNth);
 
 // The calls and interrupts actually taken, outermost first, while tracking is on (a debugger
-// attached). Off, the processor runs without looking at calls at all.
+// attached), since the machine was last replaced (PceTimeline: a ROM or state loaded, a reset).
+// Off, the processor runs without looking at calls at all.
 struct TCallFrame {
     uint16_t entry;    // the subroutine's or handler's first instruction
     uint16_t call;     // the JSR, BSR or BRK that made it; for an interrupt, where it came

@@ -83,10 +83,15 @@ TTimeTravel::~TTimeTravel() {
 
 void TTimeTravel::Start() {
     Stop();
-    buffer_.Clear();
-    moments_.clear();
+    Forget();
     started_ = PceAddFrameObserver(OnFrame, this);
     Keep();
+}
+
+void TTimeTravel::Forget() {
+    buffer_.Clear();
+    moments_.clear();
+    timeline_ = PceTimeline();
 }
 
 void TTimeTravel::Stop() {
@@ -100,6 +105,7 @@ void TTimeTravel::OnFrame(void* self) {
 
 // A rerun passes the frame ends kept already: only a moment later than the newest is new.
 void TTimeTravel::Keep() {
+    if (timeline_ != PceTimeline()) Forget(); // replaying the old one would make a past up
     int64_t now = ClockNow();
     if (!moments_.empty() && now <= moments_.back().cycle) return;
     StateBytesInto(scratch_);
@@ -120,7 +126,7 @@ void TTimeTravel::KeepNow() {
 }
 
 int64_t TTimeTravel::Oldest() const {
-    return moments_.empty() ? -1 : moments_.front().cycle;
+    return moments_.empty() || timeline_ != PceTimeline() ? -1 : moments_.front().cycle;
 }
 
 int TTimeTravel::Before(int64_t cycle) const {
@@ -131,6 +137,7 @@ int TTimeTravel::Before(int64_t cycle) const {
 
 bool TTimeTravel::Restore(size_t index) {
     if (!buffer_.Frame(index, scratch_) || !PceLoadStateBytes(scratch_)) return false;
+    timeline_ = PceTimeline(); // its own past taken up again, not another machine
     // A state that does not carry the whole clock gives its low bits only.
     CpuCycles = moments_[index].cycle;
     CycleCounter = static_cast<int32_t>(static_cast<uint32_t>(moments_[index].cycle));
@@ -184,12 +191,14 @@ void TTimeTravel::Replay(size_t index, int64_t until, TInstructionObserver obser
 bool TTimeTravel::BackInstruction() {
     int64_t now = ClockNow();
     Keep();
-    int index = Before(now);
-    if (index < 0) return false;
+    if (Before(now) < 0) return false;
+    // A snapshot may lie after the instruction before: one kept where it ended, an interrupt's
+    // entry between it and now. The search goes on from the snapshot before that one.
     int64_t last = -1;
-    Replay(
-        static_cast<size_t>(index), now,
-        [](const TCpuView& view, void* into) { *static_cast<int64_t*>(into) = view.cycle; }, &last);
+    for (int index = Before(now); index >= 0 && last < 0; --index)
+        Replay(
+            static_cast<size_t>(index), now,
+            [](const TCpuView& view, void* into) { *static_cast<int64_t*>(into) = view.cycle; }, &last);
     return Jump(last >= 0 ? last : now) && last >= 0;
 }
 

@@ -30,8 +30,9 @@ class TTimeTravel {
     TTimeTravel(const TTimeTravel&) = delete;
     TTimeTravel& operator=(const TTimeTravel&) = delete;
 
-    // From now on (the machine paused, a ROM loaded), every frame's end is kept. Start again
-    // after loading a ROM or a state: what was kept before is forgotten.
+    // From now on (the machine paused, a ROM loaded), every frame's end is kept. A ROM loaded,
+    // a reset or a state loaded since (PceTimeline) forgets what was kept before: the history
+    // starts again at the next frame's end or step back.
     void Start();
     void Stop();
 
@@ -73,6 +74,7 @@ class TTimeTravel {
     };
     static bool PadsThen(uint8_t* pads, void* self);
     static void OnFrame(void* self);
+    void Forget();
     void Keep();
     bool Restore(size_t index);
     bool RunTo(int64_t cycle);
@@ -92,6 +94,7 @@ class TTimeTravel {
     std::deque<TMoment> moments_; // one per snapshot of buffer_, oldest first
     std::vector<uint8_t> scratch_;
     bool started_ = false;
+    uint32_t timeline_ = 0; // PceTimeline() of the moments kept
 };
 
 } // namespace tessel

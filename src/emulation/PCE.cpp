@@ -35,6 +35,7 @@ constexpr int32_t RomLoadErrorLevel = 999999;
 std::atomic<bool> Initialised{false};
 std::atomic<bool> RomLoaded{false};
 std::atomic<bool> Paused{true};
+uint32_t Timeline = 0;
 std::atomic<bool> StopRequested{false}; // set from a signal handler: lock-free
 static_assert(std::atomic<bool>::is_always_lock_free);
 std::unique_ptr<TEvent> RunEvent;
@@ -138,6 +139,7 @@ void PowerOn() {
     CpuReset();
     IoReset();
     MachineClockReset();
+    ++Timeline;
 }
 
 // An image is whole 8-KB banks behind a header of fewer than 8192 bytes, at most the largest card.
@@ -438,6 +440,7 @@ bool PceLoadStateBytes(std::span<const uint8_t> state) {
     StateError = StateCheck(state);
     if (!StateError.empty()) return false;
     StateCommit(state);
+    ++Timeline;
     return true;
 }
 
@@ -458,7 +461,15 @@ void PceRemoveFrameObserver(FrameObserver observer, void* context) {
 }
 
 bool PceLoadState(const std::string& fileName) {
-    return WhilePaused([&] { return StateFileRead(fileName, StateError); });
+    return WhilePaused([&] {
+        bool loaded = StateFileRead(fileName, StateError);
+        Timeline += loaded ? 1 : 0;
+        return loaded;
+    });
+}
+
+uint32_t PceTimeline() {
+    return Timeline;
 }
 
 } // namespace tessel

@@ -40,6 +40,9 @@ bool PceSaveState(const std::string& fileName);
 bool PceLoadState(const std::string& fileName);
 // A state in memory (the file's bytes), checked whole before any of it is taken; paused only.
 bool PceLoadStateBytes(std::span<const uint8_t> state);
+// Changes whenever the machine is replaced (a ROM loaded, a reset, a state loaded): what was
+// recorded of its past (the debugger's history and call stack) belongs to another timeline.
+uint32_t PceTimeline();
 // Called on the running thread at the first slice boundary after each frame ends (the rewind
 // buffer's capture, the debugger's viewers), in the order added; at most FrameObserversMax at
 // once (false when full). Added and removed only while paused.

@@ -5,6 +5,7 @@
 #include "cpu/CPU.h"
 #include "debug/DebugInfo.h"
 #include "debug/Debugger.h"
+#include "emulation/PCE.h"
 #include "emulation/StateFile.h"
 #include "io/Clock.h"
 #include "support/Machine.h"
@@ -108,6 +109,115 @@ TEST_F(TimeTravelTest, BackOneLineGoesToTheLineBeforeAtTheSameDepth) {
     EXPECT_EQ(CpuGetRegisters().pc, At("main_loop") + 2);
     ASSERT_TRUE(here);
     EXPECT_EQ(info_.SourceLineAt(CpuGetRegisters().pc)->line, here->line - 2); // after_call: between
+}
+
+// The instructions as they ran, each with the machine's cycle and registers before it.
+struct TRan {
+    int64_t cycle;
+    TCpuRegisters registers;
+};
+void Record(const TCpuView& view, void* trace) {
+    static_cast<std::vector<TRan>*>(trace)->push_back(
+        {view.cycle, {view.pc, view.a, view.x, view.y, view.s, view.p}});
+}
+void ExpectAsBefore(const TRan& ran) {
+    TCpuRegisters now = CpuGetRegisters();
+    EXPECT_EQ(ClockNow(), ran.cycle);
+    EXPECT_EQ(now.pc, ran.registers.pc);
+    EXPECT_EQ(now.a, ran.registers.a);
+    EXPECT_EQ(now.x, ran.registers.x);
+    EXPECT_EQ(now.y, ran.registers.y);
+    EXPECT_EQ(now.s, ran.registers.s);
+    EXPECT_EQ(now.p, ran.registers.p);
+}
+
+TEST(TimeTravelInterruptTest, BackFromAHandlersFirstInstructionToTheOneTheInterruptFollowed) {
+    TestMachine machine;
+    TDebugInfo info;
+    ASSERT_TRUE(machine.Load("frame_scroll"));
+    ASSERT_TRUE(LoadProgramDebugInfo(info, "frame_scroll"));
+    DebugTrackCalls(true);
+    DebugForgetStop();
+    TTimeTravel travel;
+    travel.Start();
+    std::vector<TRan> trace;
+    DebugObserveInstructions(Record, &trace);
+    TBreakpoint handler{BreakKind::Execute, MemorySpace::Logical, info.Symbols().Find("vdc_irq")->address, 0};
+    handler.hits = 4; // a few frames in
+    DebugAddBreakpoint(handler);
+    EXPECT_LT(machine.RunFrames(4), 0);
+    DebugClearBreakpoints();
+    DebugObserveInstructions(nullptr, nullptr);
+    ASSERT_GE(trace.size(), 2u);
+    const int64_t entered = ClockNow();
+    const TRan interrupted = trace.back(); // the main loop's branch
+    const TRan before = trace[trace.size() - 2];
+
+    // Kept where that branch ended, the request pending (the window opened on a pause there, or
+    // a frame's end): the instruction before the handler lies before that snapshot.
+    ASSERT_TRUE(travel.BackInstruction());
+    ExpectAsBefore(interrupted);
+    const int64_t branchEnd = entered - 8; // the interrupt's entry takes 8 cycles
+    EXPECT_EQ(machine.RunCycles(branchEnd - ClockNow()), branchEnd - interrupted.cycle);
+    travel.KeepNow();
+    DebugStepInto();
+    EXPECT_LT(machine.RunFrames(1), 0);
+    EXPECT_EQ(ClockNow(), entered);
+    ASSERT_TRUE(travel.BackInstruction());
+    ExpectAsBefore(interrupted);
+    ASSERT_TRUE(travel.BackInstruction());
+    ExpectAsBefore(before);
+
+    // On into the handler and back out of it, one instruction at a time.
+    std::vector<TRan> forward;
+    DebugObserveInstructions(Record, &forward);
+    for (int i = 0; i < 5; ++i) {
+        DebugStepInto();
+        EXPECT_LT(machine.RunFrames(1), 0);
+    }
+    DebugObserveInstructions(nullptr, nullptr);
+    ASSERT_EQ(forward.size(), 5u);
+    EXPECT_EQ(forward[2].cycle, entered);
+    for (size_t i = forward.size(); i-- > 0;) {
+        ASSERT_TRUE(travel.BackInstruction());
+        ExpectAsBefore(forward[i]);
+    }
+    travel.Stop();
+    DebugTrackCalls(false);
+}
+
+TEST_F(TimeTravelTest, ALoadedStateOrAResetStartsTheHistoryAndTheCallsAfresh) {
+    std::vector<uint8_t> early = RunToCycle(119665 + 1000);
+    for (int reset = 0; reset < 2; ++reset) {
+        RunToCycle(ClockNow() + 2 * 119665); // a few frames kept
+        RunToBreakpointAt(At("inner"));      // two calls deep
+        ASSERT_EQ(DebugCallStack().size(), 2u);
+        ASSERT_GE(travel_.Snapshots(), 2u);
+        if (reset)
+            PceResetHere();
+        else
+            ASSERT_TRUE(PceLoadStateBytes(early));
+        // Nothing of the timeline left behind is replayed: no way back from the moment taken up.
+        EXPECT_TRUE(DebugCallStack().empty());
+        EXPECT_EQ(travel_.Oldest(), -1);
+        int64_t loaded = ClockNow();
+        EXPECT_FALSE(travel_.BackInstruction());
+        EXPECT_FALSE(travel_.BackFrame());
+        EXPECT_EQ(ClockNow(), loaded);
+        EXPECT_EQ(travel_.Oldest(), loaded);
+
+        // The new history goes back within itself, as from a start.
+        std::vector<uint8_t> then = RunToCycle(loaded + 2 * 119665 + 500);
+        int64_t at = ClockNow();
+        DebugStepInto();
+        EXPECT_LT(machine_.RunFrames(1), 0);
+        ASSERT_TRUE(travel_.BackInstruction());
+        EXPECT_EQ(ClockNow(), at);
+        EXPECT_EQ(StateBytes(), then);
+        while (travel_.BackFrame()) {
+        }
+        EXPECT_GE(ClockNow(), loaded);
+    }
 }
 
 } // namespace
