@@ -72,24 +72,8 @@ counted:
 vdc_irq:
     pha
     phx
-    lda a:VDC_AR
-    lda <window
-    inc a
-    and #3
-    sta <window
-    bit #1
-    beq @close
-    stz <count
-    stz <count+1
-    lda <window
-    cmp #1
-    beq @to_bottom
-    vreg VDC_RCR, 64+BLANK_BOTTOM
-    bra done
-@to_bottom:
-    vreg VDC_RCR, 64+WINDOW_BOTTOM
-    bra done
-@close:
+    measure_window_step closed
+closed:
     lda <mode           ; result index: the mode, plus 6 in the blank
     ldx <window
     bne @store_at
@@ -97,17 +81,7 @@ vdc_irq:
     adc #6
 @store_at:
     tax
-    lda <count
-    sta <results,x
-    lda <count+1
-    sta <results+1,x
-    lda <window
-    bne @to_blank
-    jsr print_all       ; the blank window closed: print, then the next frame's destination
-    inc <frames
-    lda <frames
-    lsr a
-    lsr a
+    measure_window_keep to_blank ; after the blank window: printed, then the next frame's destination
     and #6
     cmp #6
     bne @mode
@@ -115,16 +89,7 @@ vdc_irq:
     sta <frames
 @mode:
     sta <mode
-    vreg VDC_RCR, 64+WINDOW_TOP
-    bra done
-@to_blank:
-    vreg VDC_RCR, 64+BLANK_TOP
-done:
-    vreg VDC_MAWR, $4000 ; the main loop's VRAM writes go where nothing shows
-    st0 #VDC_VWR
-    plx
-    pla
-    rti
+    measure_window_last to_blank
 
 print_all:
     print_at results, 2, 2

@@ -51,24 +51,8 @@ main:
 vdc_irq:
     pha
     phx
-    lda a:VDC_AR
-    lda <window
-    inc a
-    and #3
-    sta <window
-    bit #1
-    beq @close
-    stz <count
-    stz <count+1
-    lda <window
-    cmp #1
-    beq @to_bottom
-    vreg VDC_RCR, 64+BLANK_BOTTOM
-    bra done
-@to_bottom:
-    vreg VDC_RCR, 64+WINDOW_BOTTOM
-    bra done
-@close:
+    measure_window_step closed
+closed:
     ; result index: MWR * 2, plus 8 in the blank
     lda <frames
     lsr a
@@ -82,33 +66,13 @@ vdc_irq:
     ora #8
     tax
 @store:
-    lda <count
-    sta <results,x
-    lda <count+1
-    sta <results+1,x
-    lda <window
-    bne @to_blank
-    ; the blank window closed: print, then the next frame's MWR
-    jsr print_all
-    inc <frames
-    lda <frames
-    lsr a
-    lsr a
+    measure_window_keep to_blank ; after the blank window: printed, then the next frame's MWR
     lsr a
     and #3
     st0 #VDC_MWR
     sta a:VDC_DL
     st2 #$00
-    vreg VDC_RCR, 64+WINDOW_TOP
-    bra done
-@to_blank:
-    vreg VDC_RCR, 64+BLANK_TOP
-done:
-    vreg VDC_MAWR, $4000 ; the main loop's VRAM writes go where nothing shows
-    st0 #VDC_VWR
-    plx
-    pla
-    rti
+    measure_window_last to_blank
 
 print_all:
     print_at results, 2, 2
