@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace tessel {
 
@@ -79,16 +80,10 @@ constexpr StateBlock ClockBlock{
 // are five thousand years of play).
 constexpr int64_t ClockLimit = int64_t{1} << 60;
 
-int64_t Load64(const uint8_t* at) {
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = value << 8 | at[i];
-    return static_cast<int64_t>(value);
-}
-
 bool ClockCheck(const uint8_t* block) {
-    const int64_t clock = Load64(block + StateFieldAt(ClockFields, "CpuCycles"));
-    const int64_t line = Load64(block + StateFieldAt(ClockFields, "LineAt"));
+    int64_t clock, line;
+    std::memcpy(&clock, block + StateFieldAt(ClockFields, "CpuCycles"), sizeof clock);
+    std::memcpy(&line, block + StateFieldAt(ClockFields, "LineAt"), sizeof line);
     return clock >= 0 && clock < ClockLimit && line > clock && line <= clock + CyclesPerLine;
 }
 
