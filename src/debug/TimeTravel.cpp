@@ -15,8 +15,6 @@ namespace tessel {
 
 namespace {
 
-constexpr int64_t CyclesPerVideoFrame = 119665;
-
 // The breakpoints as set, taken away for a run that looks for something else and put back.
 class TBreakpointsAside {
   public:
@@ -240,7 +238,7 @@ bool TTimeTravel::BackLine(const TDebugInfo& info) {
 }
 
 bool TTimeTravel::BackFrame() {
-    int64_t target = ClockNow() - CyclesPerVideoFrame;
+    int64_t target = ClockNow() - CyclesPerFrame;
     if (target < Oldest()) return false;
     Keep();
     return Jump(target);

@@ -2,6 +2,7 @@
 
 #include "emulation/PCE.h"
 #include "hosts/qt/debug/DebugMenu.h"
+#include "io/Clock.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@ namespace tessel {
 
 namespace {
 
-constexpr int FrameLines = 263, Scale = 2;
+constexpr int Scale = 2;
 
 // Dots of a whole line in the frame's dot clock.
 int LineDots(const TFrameEvents& frame) {
@@ -48,20 +49,20 @@ QColor TEventWindow::KindColour(EventKind kind) {
 
 QImage TEventWindow::FrameImage(const TFrameEvents& frame) {
     int width = std::max(LineDots(frame), 1);
-    QImage image(width, FrameLines, QImage::Format_RGB32);
+    QImage image(width, LinesPerFrame, QImage::Format_RGB32);
     image.fill(QColor(24, 24, 24));
     // Picture line y shows display line y - top.
     const PictureGeometry& g = frame.geometry;
     for (int y = 0; y < PictureLines; ++y) {
         int line = y - g.top;
-        if (line < 0 || line >= FrameLines) continue;
+        if (line < 0 || line >= LinesPerFrame) continue;
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(line));
         for (int x = 0; x < std::min(g.width, width); ++x)
             row[x] = Dimmed(frame.picture[y][x]);
     }
     // A mark is three dots of its line: the event's dot and one either side.
     for (const TLoggedEvent& e : frame.events) {
-        if (e.line < 0 || e.line >= FrameLines) continue;
+        if (e.line < 0 || e.line >= LinesPerFrame) continue;
         QRgb colour = KindColour(e.kind).rgb();
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(e.line));
         for (int x = e.dot - 1; x <= e.dot + 1; ++x)
