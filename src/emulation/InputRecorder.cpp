@@ -2,6 +2,7 @@
 
 #include "emulation/BinaryFile.h"
 #include "emulation/Cheats.h"
+#include "emulation/PCE.h"
 #include "io/IO_Joystick.h"
 
 #include <sstream>
@@ -35,6 +36,8 @@ void TInputRecorder::Start(const std::string& header) {
         header_.append("\n").append(CheatScriptWord).append(" ").append(CheatCode(cheat));
     changes_.clear();
     frames_ = 0;
+    timeline_ = PceTimeline();
+    cut_ = false;
     recording_ = true;
     JoypadObserve(Observe, this);
 }
@@ -47,6 +50,10 @@ void TInputRecorder::Stop() {
 
 void TInputRecorder::Observe(const uint8_t* pads, void* self) {
     auto& recorder = *static_cast<TInputRecorder*>(self);
+    if (recorder.timeline_ != PceTimeline()) {
+        recorder.cut_ = true;
+        return;
+    }
     const std::vector<Change>& changes = recorder.changes_;
     if (changes.empty() || changes.back().pads[0] != pads[0] || changes.back().pads[1] != pads[1])
         recorder.changes_.push_back({recorder.frames_, {pads[0], pads[1]}});
@@ -65,6 +72,8 @@ std::string TInputRecorder::Script() const {
         out << '\n';
     }
     out << "# " << frames_ << " frames recorded\n";
+    if (cut_)
+        out << "# then the game was reset or replaced by a state: the rest of the session is not here\n";
     return out.str();
 }
 

@@ -22,6 +22,9 @@ class TInputRecorder {
     void Stop();
     bool Recording() const { return recording_; }
     int64_t Frames() const { return frames_; }
+    // Whether the machine was replaced while recording (a reset, a state loaded, rewound or
+    // stepped back to, another ROM): a script cannot hold that, so it ends where it happened.
+    bool Cut() const { return cut_; }
 
     // The script so far, ending with a comment that gives the number of frames recorded.
     std::string Script() const;
@@ -38,7 +41,9 @@ class TInputRecorder {
     std::string header_;
     std::vector<Change> changes_;
     int64_t frames_ = 0;
+    uint32_t timeline_ = 0; // PceTimeline() of the machine recorded
     bool recording_ = false;
+    bool cut_ = false;
 };
 
 } // namespace tessel

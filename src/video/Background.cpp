@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define TESSEL_BYTE_SHUFFLE 1
@@ -130,9 +131,8 @@ uint32_t Pair(const uint16_t* colours, uint32_t byte) {
 // Only the pairs holding a changed colour are rebuilt: a colour rewritten during the display
 // (raster bars) changes one colour of every background palette at a time.
 void UpdatePairColours() {
-    // Most calls find nothing changed: one comparison of the whole table says so.
-    if (std::equal(DisplayColourTable, DisplayColourTable + 512, PairSource)) return;
-    for (int palette = 0; palette < 32; ++palette) {
+    for (uint32_t written = std::exchange(DisplayPalettesWritten, 0); written; written &= written - 1) {
+        const int palette = std::countr_zero(written);
         const uint16_t* colours = &DisplayColourTable[palette * 16];
         uint16_t* source = &PairSource[palette * 16];
         uint32_t changed = 0;

@@ -1,5 +1,6 @@
 #include "video/IO_Video.h"
 
+#include "io/Clock.h"
 #include "io/IO.h"
 #include "video/Background.h"
 #include "video/Picture.h"
@@ -97,18 +98,56 @@ template <int R> void StoreHigh(uint8_t v) {
 void VramLatch(uint8_t v) {
     Vdc.WriteLatch = v;
 }
+
+// The sprite table's words show only once the sprite DMA has copied them: programs rewrite them
+// all through the frame, with nothing to draw first.
+bool InSpriteTable(uint32_t address) {
+    return ((address - Vdc.Registers[SATB]) & VramMask) < 256;
+}
+
 void VramWrite(uint8_t v) {
-    uint32_t address = Vdc.Registers[MAWR] & VramMask;
-    // The sprite table's words show only once the sprite DMA has copied them: programs rewrite
-    // them all through the frame, with nothing to draw first.
-    if (((address - Vdc.Registers[SATB]) & VramMask) >= 256)
-        VdcCatchUpLines();
-    else
+    const uint32_t address = Vdc.Registers[MAWR] & VramMask;
+    if (InSpriteTable(address))
         VdcSpriteTableCatchUp();
+    else
+        VdcCatchUpLines();
     // The latch keeps its byte: a clear writes the low byte once and the high byte many times.
     Vram[address] = static_cast<uint16_t>(Vdc.WriteLatch | (v << 8));
     MarkWritten(address);
     Vdc.Registers[MAWR] = static_cast<uint16_t>((Vdc.Registers[MAWR] + Vdc.VramIncrement) & 0x7FFF);
+}
+
+// The data port as a word port (IoWords), for block transfers into it. Within one run of the
+// processor the beam's line stays where it is, so a word's write depends on its moment only in
+// the sprite table while its DMA runs.
+uint32_t VramWordRoom(uint32_t words) {
+    if (VdcTiming.TableStartAt == ClockNever) return words;
+    uint32_t address = Vdc.Registers[MAWR];
+    for (uint32_t n = 0; n < words; ++n, address = (address + Vdc.VramIncrement) & 0x7FFF)
+        if (InSpriteTable(address)) return n;
+    return words;
+}
+
+// As VramLatch and VramWrite a byte each (a change to either belongs here too), the write
+// address kept in a register: the lines above the beam are drawn once, before the first word
+// outside the sprite table.
+void StoreVramWords(const uint8_t* bytes, uint32_t words) {
+    if (words == 0) return;
+    uint32_t address = Vdc.Registers[MAWR];
+    const uint32_t increment = static_cast<uint32_t>(Vdc.VramIncrement);
+    bool drawn = false;
+    for (const uint8_t* end = bytes + 2 * words; bytes != end; bytes += 2) {
+        const uint32_t at = address & VramMask;
+        if (!drawn && !InSpriteTable(at)) {
+            VdcCatchUpLines();
+            drawn = true;
+        }
+        Vram[at] = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+        MarkWritten(at);
+        address = (address + increment) & 0x7FFF;
+    }
+    VramLatch(bytes[-2]);
+    Vdc.Registers[MAWR] = static_cast<uint16_t>(address);
 }
 
 void ControlLow(uint8_t v) {
@@ -232,6 +271,13 @@ void MirroredDataHigh(uint8_t v) {
     IoPage.write[0x0003](v);
 }
 
+bool TakesVramWords(uint16_t slot) {
+    if (slot + 1 >= IoPageSize) return false;
+    const IoWriteHandler low = IoPage.write[slot], high = IoPage.write[slot + 1];
+    if (low == MirroredDataLow && high == MirroredDataHigh) return TakesVramWords(0x0002);
+    return low == VramLatch && high == VramWrite;
+}
+
 uint8_t ReadStatus() {
     uint8_t status = Vdc.Status;
     Vdc.Status = 0;
@@ -321,6 +367,7 @@ void VdcInstall() {
     Vdc.SelectedRegister = 0; // whatever a test left there, until the reset below
     PointDataSlots();
     MirrorDeviceSlots(0x0000, 4);
+    IoWords = {TakesVramWords, VramWordRoom, StoreVramWords};
     for (int mirror = 4; mirror < IoDeviceRange; mirror += 4) {
         IoPage.write[mirror + 2] = MirroredDataLow;
         IoPage.write[mirror + 3] = MirroredDataHigh;

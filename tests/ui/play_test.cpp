@@ -391,9 +391,47 @@ class PlayTest : public QObject {
             PceResume();
             return now - start;
         };
-        QVERIFY(QTest::qWaitFor([&] { return FramesRun() >= frames + 1; }, 20000));
+        // Looked at seldom: a pause cuts the frames run ahead short, and those show nothing.
+        for (int waited = 0; waited < 20000 && FramesRun() <= frames; waited += 300)
+            QTest::qWait(300);
+        QVERIFY(FramesRun() > frames);
+        QTest::qWait(100);
         QCOMPARE(Window().DXDraw->Snapshot(), shown);
         items.StopPlaying();
+    }
+
+    // A reset while recording ends the script there, and the window says so: the frames after
+    // it ran on a machine the script's state cannot give. Its replay shows the picture the
+    // window showed right before the reset.
+    void aResetEndsTheRecordingWhereItHappened() {
+        Window().OpenRom(RomPath("replay_timing"), TESSEL_ROM_DIR);
+        QTest::qWait(150);
+        TRecordingItems& items = *Window().Recording1;
+        QString script = Path("reset.txt");
+        QVERIFY(items.StartRecording(script));
+        auto press = [this](Qt::Key key) {
+            QTest::keyPress(Window().DXDraw, key);
+            QTest::qWait(70);
+            QTest::keyRelease(Window().DXDraw, key);
+            QTest::qWait(100);
+        };
+        press(Qt::Key_Right);
+        press(Qt::Key_Z);
+        PcePause();
+        QImage shown = Window().DXDraw->Snapshot();
+        PceItem("&Reset")->trigger();
+        QVERIFY(!PceIsPaused());
+        press(Qt::Key_Down);
+        Modals boxes;
+        QVERIFY(items.StopRecording());
+        QVERIFY(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }));
+        QVERIFY2(boxes.texts.first().contains("reset"), qPrintable(boxes.texts.first()));
+        QString text = Text(script);
+        QVERIFY2(!text.contains("down"), qPrintable(text));
+        QRegularExpressionMatch recorded = QRegularExpression("# (\\d+) frames recorded").match(text);
+        QVERIFY2(recorded.hasMatch(), qPrintable(text));
+        QCOMPARE(HeadlessReplay(script, Path("reset.png"), recorded.captured(1).toInt(), CyclesPerFrame),
+                 shown);
     }
 };
 

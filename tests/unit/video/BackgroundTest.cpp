@@ -155,6 +155,7 @@ TEST(Background, ColourChangesShowAtTheNextDraw) {
         Vram[6 * 16 + 8 + row] = 0x00FF; // index 4 everywhere
     DrawBackgroundLines(0, 0);
     DisplayColourTable[7 * 16 + 4] = 0x1234;
+    DisplayPalettesWritten |= 1u << 7; // as the colour encoder marks it
     DrawBackgroundLines(1, 1);
     for (int x = 0; x < 256; ++x) {
         ASSERT_EQ(FrameBuffer[0][FrameBufferMargin + x], Colour(7 * 16 + 4)) << x;
@@ -182,6 +183,7 @@ TEST(Background, OneChangedColourChangesOnlyItsPixels) {
         }
         DrawBackgroundLines(0, 0);
         DisplayColourTable[7 * 16 + 4] = 0x1234;
+        DisplayPalettesWritten |= 1u << 7;
         DrawBackgroundLines(1, 1);
         const uint16_t nine = Colour(7 * 16 + 9);
         for (int x = 0; x < 256; ++x) {

@@ -28,6 +28,7 @@ inline void ClearVideo() {
             slot = Untouched;
     for (int n = 0; n < 512; ++n)
         DisplayColourTable[n] = Colour(n);
+    DisplayPalettesWritten = ~0u;
 }
 
 // The map geometry and display width as MWR and HDR writes leave them.
