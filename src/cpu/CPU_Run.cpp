@@ -643,11 +643,17 @@ interrupt_check:
         // with a history of its own for the branch predictor.
 #define LABEL_ADDRESS(opcode, mnemonic, mode, cycles, form) &&op_##opcode,
     static const void* const handlers[256] = {TESSEL_OPCODE_MAP(LABEL_ADDRESS)};
+// Clang would otherwise move the identical ends of all the instructions into one shared jump,
+// and that one jump's history predicts far worse than each instruction's own: the empty
+// statement, which the compiler cannot merge, keeps the table load and the jump in each.
+#define KEEP_OWN_JUMP(target) asm("" : "+r"(target))
 #define NEXT()                                                                                               \
     do {                                                                                                     \
         if (Checked || NEEDS_A_LOOK()) goto dispatch;                                                        \
         op = FETCH();                                                                                        \
-        goto* handlers[op];                                                                                  \
+        const void* next_ = handlers[op];                                                                    \
+        KEEP_OWN_JUMP(next_);                                                                                \
+        goto* next_;                                                                                         \
     } while (0)
 #define HANDLER(opcode, mnemonic, mode, cycles, form)                                                        \
     op_##opcode : budget -= CYCLES(cycles);                                                                  \

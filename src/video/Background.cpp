@@ -85,6 +85,29 @@ void FetchMapTiles(MapTiles& tiles, uint32_t mapIndex) {
     }
 }
 
+// The tiles fetched last, kept while VRAM and the map's shape stay as they were: a raster effect
+// draws its lines one at a time, most of them from the same map row as the line before.
+struct FetchedTiles {
+    MapTiles tiles;
+    uint32_t mapIndex;
+    int32_t columnMask, rowBaseMask, tilesPerLine;
+};
+FetchedTiles Fetched;
+
+const MapTiles& TilesFrom(uint32_t mapIndex) {
+    FetchedTiles& f = Fetched;
+    if (VramWritten || mapIndex != f.mapIndex || f.columnMask != Vdc.BatColumnMask ||
+        f.rowBaseMask != Vdc.BatRowBaseMask || f.tilesPerLine != Vdc.TilesPerLine) {
+        VramWritten = false;
+        FetchMapTiles(f.tiles, mapIndex);
+        f.mapIndex = mapIndex;
+        f.columnMask = Vdc.BatColumnMask;
+        f.rowBaseMask = Vdc.BatRowBaseMask;
+        f.tilesPerLine = Vdc.TilesPerLine;
+    }
+    return f.tiles;
+}
+
 // Writes pixel row `row` of the fetched tiles from destination on.
 void ComposeTileLinePortable(uint16_t* destination, const MapTiles& tiles, uint32_t row) {
     for (int32_t n = 0; n < tiles.count; ++n, destination += 8)
@@ -196,10 +219,10 @@ void DrawBackgroundLines(int32_t first, int32_t last) {
     const uint32_t scrollX = Vdc.Registers[BXR];
     uint32_t mapLine = static_cast<uint32_t>(Vdc.Registers[BYR] + first - Vdc.ByrReferenceLine);
     const int32_t fine = static_cast<int32_t>(scrollX & 7);
-    MapTiles tiles;
+    const MapTiles* tiles = nullptr;
     for (int32_t line = first; line <= last; ++line, ++mapLine) {
-        if (line == first || (mapLine & 7) == 0) FetchMapTiles(tiles, MapEntryIndex(scrollX >> 3, mapLine));
-        ComposeTileLine(&FrameBuffer[line][FrameBufferMargin - fine], tiles, mapLine & 7);
+        if (line == first || (mapLine & 7) == 0) tiles = &TilesFrom(MapEntryIndex(scrollX >> 3, mapLine));
+        ComposeTileLine(&FrameBuffer[line][FrameBufferMargin - fine], *tiles, mapLine & 7);
     }
 }
 

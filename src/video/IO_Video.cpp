@@ -54,11 +54,13 @@ void SetHigh(int r, uint8_t v) {
 void MarkWritten(uint32_t address) {
     TileDirty[address >> 4] = 255;
     SpriteDirty[address >> 6] = 255;
+    VramWritten = true;
 }
 
 void MarkAllDirty() {
     std::memset(TileDirty, 255, sizeof TileDirty);
     std::memset(SpriteDirty, 255, sizeof SpriteDirty);
+    VramWritten = true;
 }
 
 // The first scroll write of a line keeps the values from before it, and whether it came
@@ -82,6 +84,11 @@ void CopyVramWords(uint16_t source, uint16_t destination, int32_t words) {
     std::memmove(&Vram[d], &Vram[s], static_cast<size_t>(m) * sizeof Vram[0]);
     std::memset(&TileDirty[d >> 4], 255, static_cast<size_t>(((d + m - 1) >> 4) - (d >> 4) + 1));
     std::memset(&SpriteDirty[d >> 6], 255, static_cast<size_t>(((d + m - 1) >> 6) - (d >> 6) + 1));
+    VramWritten = true;
+}
+
+void VdcMarkWritten(uint32_t word) {
+    MarkWritten(word & VramMask);
 }
 
 namespace {
@@ -344,6 +351,7 @@ VdcState Vdc = PowerOnState();
 uint16_t Vram[VramWords];
 uint8_t TileDirty[2048];
 uint8_t SpriteDirty[512];
+bool VramWritten = true;
 
 void VdcApplyVerticalTiming() {
     VdcTiming.VerticalPending = 0;

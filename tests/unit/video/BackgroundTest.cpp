@@ -138,10 +138,35 @@ TEST(Background, TileIsRebuiltOncePerChange) {
     DrawBackgroundLines(0, 0);
     EXPECT_EQ(FrameBuffer[0][FrameBufferMargin], Colour(3 * 16 + 1));
 
-    TileDirty[5] = 255; // as a data port write marks it
+    VdcMarkWritten(5 * 16); // as a data port write marks it
     DrawBackgroundLines(0, 0);
     EXPECT_EQ(FrameBuffer[0][FrameBufferMargin], Colour(3 * 16 + 2));
     EXPECT_EQ(TileDirty[5], 0);
+}
+
+// Lines drawn one at a time from one map row share the tiles fetched for the first until VRAM
+// changes: a map entry and a tile row written between them show from the next line drawn.
+TEST(Background, LinesOfOneMapRowSeeVramWrittenBetweenThem) {
+    ClearVideo();
+    SetGeometry(0x00, 31);
+    Vdc.Registers[CR] = 0x80;
+    for (int i = 0; i < 32; ++i)
+        Vram[i] = 0x3000 | 5; // tile 5, palette 3
+    for (int row = 0; row < 8; ++row)
+        Vram[5 * 16 + row] = 0x00FF; // index 1 everywhere
+    DrawBackgroundLines(0, 0);
+    Vram[2] = 0x3000 | 6; // column 2: tile 6, index 0 everywhere
+    VdcMarkWritten(2);
+    DrawBackgroundLines(1, 1);
+    Vram[5 * 16 + 2] = 0; // row 2 of tile 5: index 0
+    VdcMarkWritten(5 * 16 + 2);
+    DrawBackgroundLines(2, 2);
+    for (int x = 0; x < 256; ++x) {
+        const bool column2 = x / 8 == 2;
+        ASSERT_EQ(FrameBuffer[0][FrameBufferMargin + x], Colour(3 * 16 + 1)) << x;
+        ASSERT_EQ(FrameBuffer[1][FrameBufferMargin + x], Colour(3 * 16 + (column2 ? 0 : 1))) << x;
+        ASSERT_EQ(FrameBuffer[2][FrameBufferMargin + x], Colour(3 * 16)) << x;
+    }
 }
 
 // A palette changed between two drawn ranges shows in the second one, in every pixel position.

@@ -23,6 +23,7 @@ inline void ClearVideo() {
     std::memset(Vram, 0, sizeof Vram);
     std::memset(TileDirty, 255, sizeof TileDirty);
     std::memset(SpriteDirty, 255, sizeof SpriteDirty);
+    VramWritten = true;
     for (auto& line : FrameBuffer)
         for (auto& slot : line)
             slot = Untouched;
