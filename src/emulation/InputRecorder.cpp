@@ -1,10 +1,9 @@
 #include "emulation/InputRecorder.h"
 
 #include "emulation/BinaryFile.h"
-#include "emulation/Cheats.h"
-#include "emulation/PCE.h"
 #include "io/IO_Joystick.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace tessel {
@@ -32,11 +31,13 @@ TInputRecorder::~TInputRecorder() {
 void TInputRecorder::Start(const std::string& header) {
     Stop();
     header_ = header;
-    for (const TCheat& cheat : PceCheats())
+    cheats_ = PceCheats();
+    for (const TCheat& cheat : cheats_)
         header_.append("\n").append(CheatScriptWord).append(" ").append(CheatCode(cheat));
     changes_.clear();
     frames_ = 0;
     timeline_ = PceTimeline();
+    region_ = PceRegion();
     cut_ = false;
     recording_ = true;
     JoypadObserve(Observe, this);
@@ -50,7 +51,7 @@ void TInputRecorder::Stop() {
 
 void TInputRecorder::Observe(const uint8_t* pads, void* self) {
     auto& recorder = *static_cast<TInputRecorder*>(self);
-    if (recorder.timeline_ != PceTimeline()) {
+    if (recorder.cut_ || recorder.Replaced()) {
         recorder.cut_ = true;
         return;
     }
@@ -58,6 +59,15 @@ void TInputRecorder::Observe(const uint8_t* pads, void* self) {
     if (changes.empty() || changes.back().pads[0] != pads[0] || changes.back().pads[1] != pads[1])
         recorder.changes_.push_back({recorder.frames_, {pads[0], pads[1]}});
     ++recorder.frames_;
+}
+
+bool TInputRecorder::Replaced() const {
+    if (timeline_ != PceTimeline() || region_ != PceRegion()) return true;
+    std::vector<TCheat> cheats = PceCheats();
+    return !std::equal(cheats.begin(), cheats.end(), cheats_.begin(), cheats_.end(),
+                       [](const TCheat& a, const TCheat& b) {
+                           return a.address == b.address && a.value == b.value && a.compare == b.compare;
+                       });
 }
 
 std::string TInputRecorder::Script() const {

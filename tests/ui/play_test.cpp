@@ -318,9 +318,10 @@ class PlayTest : public QObject {
     }
 
     // A session recorded in the window replays headlessly to the picture the window showed at
-    // its end, on a program that prints the loop round, timer count and frame at which each pad
-    // change was seen: the window's worker runs in calls of its own sizes and is paused at
-    // arbitrary cycles, yet the replay, in frame-sized calls or 113-cycle ones, must agree.
+    // its end (the newest frame handed to its display, paused once the picture stands still),
+    // on a program that prints the loop round, timer count and frame at which each pad change
+    // was seen: the window's worker runs in calls of its own sizes and is paused at arbitrary
+    // cycles, yet the replay, in frame-sized calls or 113-cycle ones, must agree.
     // The same script a frame later gives another picture: the comparison can fail. Running
     // ahead (frames run and taken back) and fast-forward (no pacing) change nothing either, and
     // Play Input in the window draws that picture once more.
