@@ -603,9 +603,10 @@ interrupt_check:
     }
     if (status & FlagT) [[unlikely]]
         goto t_loaded; // a run that starts right after PLP or RTI loaded T
-        // Before every instruction, one test for all three: the program counter has left its page
-        // or is about to run past its end, or the budget is used up.
-#define NEEDS_A_LOOK() ((off > RunOnStart) | (static_cast<uint32_t>(budget) >> 31))
+        // Before every instruction, one sign test for all three: the program counter has left its
+        // page or is about to run past its end (RunOnStart - off below 0, or off itself when it
+        // went below the page's start), or the budget is used up.
+#define NEEDS_A_LOOK() (static_cast<int32_t>((RunOnStart - off) | off | static_cast<uint32_t>(budget)) < 0)
 // The checked build shows the debugger's check the instructions its filter names, and stops
 // before one when the check says so.
 #define CHECK_BEFORE_INSTRUCTION()                                                                           \
