@@ -2,6 +2,7 @@
 #include "Fixture.h"
 
 #include "cpu/CPU.h"
+#include "debug/EventLog.h"
 #include "emulation/PCE.h"
 #include "emulation/RunAhead.h"
 #include "hosts/qt/PlayOptions.h"
@@ -9,6 +10,10 @@
 #include "hosts/qt/Recording.h"
 #include "hosts/qt/SettingsStore.h"
 #include "hosts/qt/SlotMenus.h"
+#include "hosts/qt/debug/DebugMenu.h"
+#include "hosts/qt/debug/DebuggerWindow.h"
+#include "hosts/qt/debug/EventWindow.h"
+#include "hosts/qt/debug/MemoryWindow.h"
 #include "io/Clock.h"
 #include "io/IO_Joystick.h"
 #include "support/ArchiveWriter.h"
@@ -323,23 +328,39 @@ class PlayTest : public QObject {
     // was seen: the window's worker runs in calls of its own sizes and is paused at arbitrary
     // cycles, yet the replay, in frame-sized calls or 113-cycle ones, must agree.
     // The same script a frame later gives another picture: the comparison can fail. Running
-    // ahead (frames run and taken back) and fast-forward (no pacing) change nothing either, and
-    // Play Input in the window draws that picture once more.
+    // ahead (frames run and taken back), fast-forward (no pacing) and the debugger watching
+    // change nothing either, and Play Input in the window draws that picture once more.
     void aRecordingReplaysHeadlesslyToTheWindowsPicture_data() {
         QTest::addColumn<int>("runAhead");
         QTest::addColumn<bool>("fast");
-        QTest::newRow("as it comes") << 0 << false;
-        QTest::newRow("two frames ahead") << 2 << false;
-        QTest::newRow("fast forward") << 0 << true;
+        QTest::addColumn<bool>("watched");
+        QTest::newRow("as it comes") << 0 << false << false;
+        QTest::newRow("two frames ahead") << 2 << false << false;
+        QTest::newRow("fast forward") << 0 << true << false;
+        QTest::newRow("debugger watching") << 0 << false << true;
     }
     void aRecordingReplaysHeadlesslyToTheWindowsPicture() {
         QFETCH(int, runAhead);
         QFETCH(bool, fast);
+        QFETCH(bool, watched);
         Window().Options1->runAheadItems[runAhead]->trigger();
         if (fast) PceItem("&Fast Forward\tTab")->trigger();
         Window().OpenRom(RomPath("replay_timing"), TESSEL_ROM_DIR);
         QVERIFY(PceIsRomLoaded());
         QCOMPARE(PceRunAhead(), runAhead);
+        if (watched) {
+            // The event log's handlers in front of the ports, the viewers' snapshots and the
+            // checked run loop of the code/data log and the profiler.
+            TDebugMenu& debug = *Window().Debug1;
+            debug.events()->show();
+            debug.memory()->show();
+            debug.debugger()->ToggleCodeDataLog();
+            debug.debugger()->ToggleProfile();
+            QVERIFY(EventLogIsOpen() && debug.CodeDataLogging() && debug.Profiling());
+            QVERIFY(!PceIsPaused());
+            Window().activateWindow(); // the keys count only there
+            QVERIFY(QTest::qWaitForWindowActive(&Window()));
+        }
         QTest::qWait(150);
         TRecordingItems& items = *Window().Recording1;
         QTemporaryDir files; // the rows' own
