@@ -76,15 +76,22 @@ void ScrollSnapshot() {
 
 } // namespace
 
+namespace {
+// Words d to d + m - 1 (m at least 1, none past $7FFF) written.
+void MarkRangeWritten(int32_t d, int32_t m) {
+    std::memset(&TileDirty[d >> 4], 255, static_cast<size_t>(((d + m - 1) >> 4) - (d >> 4) + 1));
+    std::memset(&SpriteDirty[d >> 6], 255, static_cast<size_t>(((d + m - 1) >> 6) - (d >> 6) + 1));
+    VramWritten = true;
+}
+} // namespace
+
 void CopyVramWords(uint16_t source, uint16_t destination, int32_t words) {
     VdcCatchUpLines();
     const int32_t s = source, d = destination;
     const int32_t m = std::min({words, VramWords - d, VramWords - s});
     if (m <= 0) return;
     std::memmove(&Vram[d], &Vram[s], static_cast<size_t>(m) * sizeof Vram[0]);
-    std::memset(&TileDirty[d >> 4], 255, static_cast<size_t>(((d + m - 1) >> 4) - (d >> 4) + 1));
-    std::memset(&SpriteDirty[d >> 6], 255, static_cast<size_t>(((d + m - 1) >> 6) - (d >> 6) + 1));
-    VramWritten = true;
+    MarkRangeWritten(d, m);
 }
 
 void VdcMarkWritten(uint32_t word) {
@@ -135,11 +142,19 @@ uint32_t VramWordRoom(uint32_t words) {
     return words;
 }
 
-// As VramLatch and VramWrite a byte each (a change to either belongs here too), the write
-// address kept in a register: the lines above the beam are drawn once, before the first word
-// outside the sprite table.
-void StoreVramWords(const uint8_t* bytes, uint32_t words) {
-    if (words == 0) return;
+// Words at MAWR one after another, MAWR outside the sprite table and none past $7FFF: the lines
+// above the beam drawn first, then the words stored and marked as one stretch.
+void StoreVramRun(uint32_t first, const uint8_t* bytes, uint32_t words) {
+    VdcCatchUpLines();
+    for (uint32_t k = 0; k < words; ++k)
+        Vram[first + k] = static_cast<uint16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
+    MarkRangeWritten(static_cast<int32_t>(first), static_cast<int32_t>(words));
+    Vdc.Registers[MAWR] = static_cast<uint16_t>((Vdc.Registers[MAWR] + words) & 0x7FFF);
+}
+
+// Any increment, any place: the write address kept in a register, the lines above the beam
+// drawn once, before the first word outside the sprite table.
+void StoreVramWordsApart(const uint8_t* bytes, uint32_t words) {
     uint32_t address = Vdc.Registers[MAWR];
     const uint32_t increment = static_cast<uint32_t>(Vdc.VramIncrement);
     bool drawn = false;
@@ -153,8 +168,18 @@ void StoreVramWords(const uint8_t* bytes, uint32_t words) {
         MarkWritten(at);
         address = (address + increment) & 0x7FFF;
     }
-    VramLatch(bytes[-2]);
     Vdc.Registers[MAWR] = static_cast<uint16_t>(address);
+}
+
+// As VramLatch and VramWrite a byte each (a change to either belongs here too).
+void StoreVramWords(const uint8_t* bytes, uint32_t words) {
+    if (words == 0) return;
+    const uint32_t first = Vdc.Registers[MAWR] & VramMask;
+    if (Vdc.VramIncrement == 1 && first + words <= VramWords && !InSpriteTable(first))
+        StoreVramRun(first, bytes, words);
+    else
+        StoreVramWordsApart(bytes, words);
+    VramLatch(bytes[2 * words - 2]);
 }
 
 void ControlLow(uint8_t v) {

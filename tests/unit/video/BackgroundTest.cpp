@@ -77,22 +77,26 @@ void BackgroundScroll::DrawScrolledMap(const ScrollCase& c) {
     }
 }
 
+constexpr ComposeWay ComposeWays[] = {ComposeWay::Portable, ComposeWay::Shuffles, ComposeWay::WideShuffles};
+
 // Every slot of the drawn lines holds the map pixel at (BXR + x, BYR + d - reference line),
 // from the first tile's first pixel in the left margin to the last tile's last pixel; no
-// other slot is written. Both ways of composing a line are checked.
+// other slot is written. Every way of composing a line the processor has is checked.
 TEST_P(BackgroundScroll, LinesShowTheScrolledMap) {
-    for (bool shuffled : {false, true}) {
-        if (UseByteShuffles(shuffled) != shuffled) continue; // no byte shuffles on this processor
-        SCOPED_TRACE(shuffled ? "byte shuffles" : "portable");
+    for (ComposeWay way : ComposeWays) {
+        if (!UseCompose(way)) continue; // not on this processor
+        SCOPED_TRACE(static_cast<int>(way));
         DrawScrolledMap(GetParam());
     }
-    UseByteShuffles(true);
+    UseCompose(ComposeWay::WideShuffles);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Maps, BackgroundScroll,
     testing::Values(ScrollCase{"Map32x32Unscrolled", 0x00, 31, 0, 0, 0, 0, 255},
                     ScrollCase{"FineScroll3", 0x00, 31, 3, 0, 0, 0, 20},
+                    ScrollCase{"EvenTileCount", 0x00, 40, 3, 9, 0, 0, 12},
+                    ScrollCase{"TwoTiles", 0x00, 0, 5, 0, 0, 0, 3},
                     ScrollCase{"Column31WrapsToColumn0", 0x00, 31, 250, 0, 0, 0, 20},
                     ScrollCase{"LastRowThenFirst", 0x00, 31, 0, 0x1FF, 0, 0, 1},
                     ScrollCase{"Map64x64Wide352", 0x50, 43, 517, 300, 40, 50, 100},
@@ -189,11 +193,11 @@ TEST(Background, ColourChangesShowAtTheNextDraw) {
 }
 
 // One colour of a palette changed: the pixels of that colour change, those of the colour packed
-// beside them (pixel k + 4 of pixel k) keep theirs, with either way of composing a line.
+// beside them (pixel k + 4 of pixel k) keep theirs, with every way of composing a line.
 TEST(Background, OneChangedColourChangesOnlyItsPixels) {
-    for (int run = 0; run < 4; ++run) {
-        const bool shuffles = run & 1, fourFirst = run & 2;
-        UseByteShuffles(shuffles);
+    for (int run = 0; run < 6; ++run) {
+        const bool fourFirst = run & 1;
+        if (!UseCompose(ComposeWays[run / 2])) continue;
         ClearVideo();
         SetGeometry(0x00, 31);
         Vdc.Registers[CR] = 0x80;
@@ -218,7 +222,7 @@ TEST(Background, OneChangedColourChangesOnlyItsPixels) {
             ASSERT_EQ(FrameBuffer[1][FrameBufferMargin + x], four ? 0x1234 : nine) << run << " " << x;
         }
     }
-    UseByteShuffles(true);
+    UseCompose(ComposeWay::WideShuffles);
 }
 
 } // namespace
