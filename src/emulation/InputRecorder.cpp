@@ -83,7 +83,8 @@ std::string TInputRecorder::Script() const {
     }
     out << "# " << frames_ << " frames recorded\n";
     if (cut_)
-        out << "# then the game was reset or replaced by a state: the rest of the session is not here\n";
+        out << "# then the game was reset, replaced by a state or given other cheats or region: the rest "
+               "of the session is not here\n";
     return out.str();
 }
 
