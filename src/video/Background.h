@@ -26,8 +26,8 @@ constexpr int PixelNibble[8] = {1, 3, 5, 7, 0, 2, 4, 6};
 // Display colours of the 32 palettes (16 background, then 16 sprite) by bytes of a packed row.
 // Byte k of a row holds pixel k in its high nibble and pixel k + 4 in its low one, so
 // PairColours[p][byte] holds the colour of pixel k in its low half and that of pixel k + 4 in
-// its high half. Valid after UpdatePairColours, which rebuilds each palette whose
-// DisplayColourTable entries changed since it was last built.
+// its high half. Valid after UpdatePairColours, which rebuilds each palette marked in
+// DisplayPalettesWritten whose DisplayColourTable entries changed since it was last built.
 extern uint32_t PairColours[32][256];
 void UpdatePairColours();
 

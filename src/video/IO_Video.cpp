@@ -119,6 +119,14 @@ bool InSpriteTable(uint32_t address) {
     return ((address - Vdc.Registers[SATB]) & VramMask) < 256;
 }
 
+// A word written over the same word changes nothing that depends on it: programs rewrite their
+// maps whole, pass after pass.
+void StoreWord(uint32_t address, uint16_t word) {
+    if (Vram[address] == word) return;
+    Vram[address] = word;
+    MarkWritten(address);
+}
+
 void VramWrite(uint8_t v) {
     const uint32_t address = Vdc.Registers[MAWR] & VramMask;
     if (InSpriteTable(address))
@@ -126,8 +134,7 @@ void VramWrite(uint8_t v) {
     else
         VdcCatchUpLines();
     // The latch keeps its byte: a clear writes the low byte once and the high byte many times.
-    Vram[address] = static_cast<uint16_t>(Vdc.WriteLatch | (v << 8));
-    MarkWritten(address);
+    StoreWord(address, static_cast<uint16_t>(Vdc.WriteLatch | (v << 8)));
     Vdc.Registers[MAWR] = static_cast<uint16_t>((Vdc.Registers[MAWR] + Vdc.VramIncrement) & 0x7FFF);
 }
 
@@ -142,19 +149,9 @@ uint32_t VramWordRoom(uint32_t words) {
     return words;
 }
 
-// Words at MAWR one after another, MAWR outside the sprite table and none past $7FFF: the lines
-// above the beam drawn first, then the words stored and marked as one stretch.
-void StoreVramRun(uint32_t first, const uint8_t* bytes, uint32_t words) {
-    VdcCatchUpLines();
-    for (uint32_t k = 0; k < words; ++k)
-        Vram[first + k] = static_cast<uint16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
-    MarkRangeWritten(static_cast<int32_t>(first), static_cast<int32_t>(words));
-    Vdc.Registers[MAWR] = static_cast<uint16_t>((Vdc.Registers[MAWR] + words) & 0x7FFF);
-}
-
-// Any increment, any place: the write address kept in a register, the lines above the beam
+// Words from MAWR on at its increment, MAWR kept in a register: the lines above the beam are
 // drawn once, before the first word outside the sprite table.
-void StoreVramWordsApart(const uint8_t* bytes, uint32_t words) {
+void StoreWordsFromMawr(const uint8_t* bytes, uint32_t words) {
     uint32_t address = Vdc.Registers[MAWR];
     const uint32_t increment = static_cast<uint32_t>(Vdc.VramIncrement);
     bool drawn = false;
@@ -164,8 +161,7 @@ void StoreVramWordsApart(const uint8_t* bytes, uint32_t words) {
             VdcCatchUpLines();
             drawn = true;
         }
-        Vram[at] = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-        MarkWritten(at);
+        StoreWord(at, static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
         address = (address + increment) & 0x7FFF;
     }
     Vdc.Registers[MAWR] = static_cast<uint16_t>(address);
@@ -174,11 +170,7 @@ void StoreVramWordsApart(const uint8_t* bytes, uint32_t words) {
 // As VramLatch and VramWrite a byte each (a change to either belongs here too).
 void StoreVramWords(const uint8_t* bytes, uint32_t words) {
     if (words == 0) return;
-    const uint32_t first = Vdc.Registers[MAWR] & VramMask;
-    if (Vdc.VramIncrement == 1 && first + words <= VramWords && !InSpriteTable(first))
-        StoreVramRun(first, bytes, words);
-    else
-        StoreVramWordsApart(bytes, words);
+    StoreWordsFromMawr(bytes, words);
     VramLatch(bytes[2 * words - 2]);
 }
 

@@ -48,6 +48,24 @@ TEST_F(VdcPorts, WritesFollowTheIncrementAndWrapTheWriteAddress) {
     }
 }
 
+// Writing a word over the same word marks nothing stale (programs rewrite whole maps, pass after
+// pass); a word that differs marks its tile, its sprite pattern and the background's fetch.
+TEST_F(VdcPorts, OnlyAChangedWordMarksWhatDependsOnIt) {
+    VdcReset();
+    WriteVram(0x1234, 0xBEEF);
+    for (uint16_t word : {uint16_t{0xBEEF}, uint16_t{0xBEF0}}) {
+        std::memset(TileDirty, 0, sizeof TileDirty);
+        std::memset(SpriteDirty, 0, sizeof SpriteDirty);
+        VramWritten = false;
+        WriteVram(0x1234, word);
+        const bool changed = word != 0xBEEF;
+        EXPECT_EQ(Vram[0x1234], word);
+        EXPECT_EQ(TileDirty[0x1234 >> 4], changed ? 255 : 0) << std::hex << word;
+        EXPECT_EQ(SpriteDirty[0x1234 >> 6], changed ? 255 : 0) << std::hex << word;
+        EXPECT_EQ(VramWritten, changed) << std::hex << word;
+    }
+}
+
 // A screen clear writes the low byte once and then only high bytes.
 TEST_F(VdcPorts, TheWriteLatchKeepsItsLowByteForLaterHighBytes) {
     SetReg(MAWR, 0x0200);
