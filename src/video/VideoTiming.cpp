@@ -41,6 +41,9 @@ namespace {
 // begins that much later less its width, less two master clocks (measured on the reference
 // with raster bars).
 constexpr int32_t LineMasterClocks = 3 * CyclesPerLine, DisplayEndLag = -2;
+// The vertical-blank interrupt comes this many cycles after its line's display starts (measured
+// on the reference: a raster interrupt to the blank's, against the blank's to the next raster).
+constexpr int32_t BlankIrqLag = 3;
 // Measured on the reference: both DMAs move one word each four dots.
 constexpr int32_t DotsPerCopiedWord = 4;
 constexpr int32_t TableWordCount = 256;
@@ -165,7 +168,7 @@ void VdcTimingLine(int64_t start, int32_t latch, bool blankIrq) {
     VdcTiming.LineStart = start;
     VdcTiming.PastScrollLatch = 0;
     VdcTiming.ScrollLatchAt = latch ? start + latch : ClockNever;
-    if (blankIrq) VdcTiming.BlankIrqAt = start + DisplayStartCycles();
+    if (blankIrq) VdcTiming.BlankIrqAt = start + DisplayStartCycles() + BlankIrqLag;
     if (Vdc.CurrentLine == Vdc.DisplayEndLine + 1) StartTable(start);
     if (Vdc.CurrentLine == 0 && !VdcTiming.BurstMode) StopCopyAt(start);
     if (VdcTiming.CopyWords > 0 && VdcTiming.CopyEndAt == ClockNever) {

@@ -59,15 +59,17 @@ struct CountsCase {
     const char* program;
     const char* table;
     std::vector<int> reference; // printed by the reference at the same frame
+    int tolerance;              // in turns
 };
 
-// Counted in turns of a 10-cycle loop: one turn either way is where in the loop an interrupt
-// came. The raster interrupt to the vertical blank (the blank's interrupt comes at its line's
-// display start), a line, a frame; the two DMAs' lengths, in the blank and from the display.
+// Counted in turns of a 10-cycle loop. A line; the raster interrupt to the vertical blank's
+// (which comes just after its line's display start) and the blank's to the next raster
+// interrupt: exactly the reference's turns. The two DMAs' lengths, in the blank and from the
+// display: within a turn of the reference's.
 TEST(TimingProgram, CountsAsTheReferenceCountsThem) {
     const CountsCase cases[] = {
-        {"video_raster_vblank", "one_line", {0x0025, 0x071B, 0x157D}},
-        {"video_dma_time", "results", {0x00EF, 0x27F0, 0x0078, 0x2778, 0x0074}},
+        {"video_raster_vblank", "one_line", {0x0025, 0x071B, 0x157D}, 0},
+        {"video_dma_time", "results", {0x00EF, 0x27F0, 0x0078, 0x2778, 0x0074}, 1},
     };
     for (const CountsCase& c : cases) {
         TestMachine machine;
@@ -76,7 +78,7 @@ TEST(TimingProgram, CountsAsTheReferenceCountsThem) {
         const std::vector<int> counts = Results(c.program, static_cast<int>(c.reference.size()), c.table);
         ASSERT_EQ(counts.size(), c.reference.size()) << c.program;
         for (size_t i = 0; i < counts.size(); ++i)
-            EXPECT_NEAR(counts[i], c.reference[i], 1) << c.program << " count " << i;
+            EXPECT_NEAR(counts[i], c.reference[i], c.tolerance) << c.program << " count " << i;
     }
 }
 
