@@ -46,6 +46,30 @@ template <bool Down> uint32_t PageRoom(uint32_t address) {
     return Down ? (address & 0x1FFF) + 1 : CpuBankSize - (address & 0x1FFF);
 }
 
+// A byte's cycles as a write to I/O port `to`, the handler left out: it is not called.
+TESSEL_INLINE void ChargePortWrite(uint16_t to, int32_t& budget) {
+    budget -= CyclesPerByte << CpuSpeedShift;
+    RunClock.budget = budget;
+    Publish(to, WriteAfter);
+    budget = RunClock.budget;
+}
+
+// A TIA (at an even byte) into a port pair that takes words (IoWords): the pairs before the
+// run's stop, within the source's page, each byte charged as a write to its port, handed over
+// at once. Returns the bytes moved.
+uint32_t MoveWords(uint16_t from, uint16_t to, uint32_t remaining, int32_t& budget) {
+    const uint32_t words = IoWords.room(std::min(remaining, PageRoom<false>(from)) / 2);
+    uint32_t n = 0;
+    while (n < words) {
+        ChargePortWrite(to, budget);
+        ChargePortWrite(static_cast<uint16_t>(to + 1), budget);
+        ++n;
+        if (budget < 0) break;
+    }
+    if (n > 0) IoWords.store(&PageBases[from >> 13][from & 0x1FFF], n);
+    return 2 * n;
+}
+
 // How many of the next `count` bytes, from byte i on, move from storage into RAM with no handler
 // among them: each side within one page, the source no I/O page, the destination a RAM page.
 template <uint32_t Kind> uint32_t PlainBytes(uint32_t source, uint32_t dest, uint32_t i, uint32_t count) {
@@ -97,18 +121,26 @@ template <uint32_t Kind> int32_t Move(int32_t budget) {
     constexpr bool alternating = Kind == RunTia || Kind == RunTai;
     uint32_t source = BlockSource, dest = BlockDest, remaining = BlockRemaining;
     if (budget < 0) return budget;
-    bool fast = false;
-    if constexpr (Kind == RunTia) fast = TiaFastPath(source, dest);
+    bool fast = false, words = false;
+    if constexpr (Kind == RunTia) {
+        fast = TiaFastPath(source, dest);
+        words = fast && IoWords.takes(dest & 0x1FFF);
+    }
     uint32_t i = 0;
     for (;;) {
         uint32_t moved = 0;
-        // Memory to RAM: as many bytes as come before a stop or a page's end, at once.
-        if constexpr (Kind != RunTia)
-            moved = PlainBytes<Kind>(source, dest, i, std::min(remaining, BytesBeforeStop<Kind>(budget, i)));
-        if (moved > 1) {
-            MovePlain<Kind>(source, dest, i, moved);
-            budget -= static_cast<int32_t>(moved) * (CyclesPerByte << CpuSpeedShift);
+        if constexpr (Kind == RunTia) {
+            // Into a word port: as many pairs as come before a stop or the source page's end.
+            if (words && !(i & 1)) moved = MoveWords(SourceOf<Kind>(source, i), dest, remaining, budget);
         } else {
+            // Memory to RAM: as many bytes as come before a stop or a page's end, at once.
+            moved = PlainBytes<Kind>(source, dest, i, std::min(remaining, BytesBeforeStop<Kind>(budget, i)));
+            if (moved > 1) {
+                MovePlain<Kind>(source, dest, i, moved);
+                budget -= static_cast<int32_t>(moved) * (CyclesPerByte << CpuSpeedShift);
+            }
+        }
+        if (moved <= 1) {
             moved = 1;
             uint16_t from = SourceOf<Kind>(source, i), to = DestOf<Kind>(dest, i);
             budget -= CyclesPerByte << CpuSpeedShift;

@@ -28,10 +28,18 @@ TESSEL_INLINE uint16_t ZeroPagePointer(uint8_t z) {
     return static_cast<uint16_t>(WorkRam[z] | WorkRam[static_cast<uint8_t>(z + 1)] << 8);
 }
 
-// Held flags: N is bit 7 of n, Z is set when z is 0, C and V are 0 or 1.
+// Held flags: Z is set when the low byte of nz is 0 and N when bit 7 or 8 of nz is (an operation
+// that takes N from another byte than Z puts it in bit 8), C and V are 0 or 1. N and Z in one
+// value leave the run loop a machine register more.
 struct TFlags {
-    uint8_t n, z, c, v;
+    uint32_t nz;
+    uint8_t c, v;
 };
+constexpr uint32_t NegativeBits = 0x180;
+// N from m, Z from the byte `tested`.
+TESSEL_INLINE uint32_t NzOf(uint8_t m, uint8_t tested) {
+    return tested | uint32_t{m & 0x80u} << 1;
+}
 
 // Binary sum with the carry; V by the signed rule.
 TESSEL_INLINE uint8_t AddBinary(uint8_t acc, uint8_t m, TFlags& f) {
@@ -76,8 +84,9 @@ TESSEL_INLINE uint8_t SubDecimal(uint8_t acc, uint8_t m, TFlags& f) {
 
 // T is in the status byte only between an instruction that loaded it (PLP, RTI) and the next.
 TESSEL_INLINE uint8_t Compose(uint8_t status, const TFlags& f) {
-    return static_cast<uint8_t>((f.n & FlagN) | f.v << 6 | (status & (FlagT | FlagB | FlagD | FlagI)) |
-                                (f.z ? 0 : FlagZ) | f.c);
+    return static_cast<uint8_t>(((f.nz & NegativeBits) ? FlagN : 0) | f.v << 6 |
+                                (status & (FlagT | FlagB | FlagD | FlagI)) |
+                                (static_cast<uint8_t>(f.nz) ? 0 : FlagZ) | f.c);
 }
 
 // A taken branch of displacement d has just gone back to a repeating read right before it, at
@@ -186,7 +195,7 @@ TESSEL_INLINE uint16_t Pointer(uint16_t address) {
 #define OP_CMP(m) COMPARE(a, m)
 #define OP_CPX(m) COMPARE(x, m)
 #define OP_CPY(m) COMPARE(y, m)
-#define BIT_FLAGS(m) (f.n = (m), f.v = ((m) >> 6) & 1, f.z = a & (m))
+#define BIT_FLAGS(m) (f.nz = NzOf((m), a & (m)), f.v = ((m) >> 6) & 1)
 #define OP_BIT(m)                                                                                            \
     do {                                                                                                     \
         uint8_t m_ = (m);                                                                                    \
@@ -220,14 +229,14 @@ TESSEL_INLINE uint16_t Pointer(uint16_t address) {
 #define T_TSB (BIT_FLAGS(t), t = static_cast<uint8_t>(t | a))
 #define T_TRB (BIT_FLAGS(t), t = static_cast<uint8_t>(t & ~a))
 
-#define COND_BPL !(f.n & 0x80)
-#define COND_BMI (f.n & 0x80)
+#define COND_BPL !(f.nz & NegativeBits)
+#define COND_BMI (f.nz & NegativeBits)
 #define COND_BVC !f.v
 #define COND_BVS f.v
 #define COND_BCC !f.c
 #define COND_BCS f.c
-#define COND_BNE f.z
-#define COND_BEQ !f.z
+#define COND_BNE static_cast<uint8_t>(f.nz)
+#define COND_BEQ !static_cast<uint8_t>(f.nz)
 
 #define TARGET_Abs() FETCH16()
 #define TARGET_AbsInd() Pointer(FETCH16())
@@ -301,9 +310,8 @@ constexpr int32_t TakenCycles = 2;
     {                                                                                                        \
         uint8_t mask = FETCH();                                                                              \
         uint8_t m = READ_##mode();                                                                           \
-        f.n = m;                                                                                             \
+        f.nz = NzOf(m, mask & m);                                                                            \
         f.v = (m >> 6) & 1;                                                                                  \
-        f.z = mask & m;                                                                                      \
     }
 // Jumps, calls and returns resolve the new program counter.
 #define FORM_Jmp(opcode, mnemonic, mode) RESOLVE(TARGET_##mode())
@@ -540,8 +548,7 @@ template <bool Checked, bool Slow> static int32_t Run(int64_t deadline) {
 #define LOAD_P(value)                                                                                        \
     do {                                                                                                     \
         status = (value);                                                                                    \
-        f.n = status;                                                                                        \
-        f.z = (status & FlagZ) ? 0 : 1;                                                                      \
+        f.nz = NzOf(status, (status & FlagZ) ? 0 : 1);                                                       \
         f.c = status & FlagC;                                                                                \
         f.v = (status >> 6) & 1;                                                                             \
     } while (0)
@@ -559,7 +566,7 @@ template <bool Checked, bool Slow> static int32_t Run(int64_t deadline) {
         s = static_cast<uint8_t>(s - 1);                                                                     \
     } while (0)
 #define PULL() (s = static_cast<uint8_t>(s + 1), WorkRam[256 + s])
-#define NZ(value) (f.n = f.z = (value))
+#define NZ(value) (f.nz = static_cast<uint8_t>(value))
 #define FETCH() page[off++]
 #define FETCH16() (off += 2, static_cast<uint16_t>(page[off - 2] | page[off - 1] << 8))
 #define A_ZPX() static_cast<uint8_t>(FETCH() + x)
@@ -596,9 +603,10 @@ interrupt_check:
     }
     if (status & FlagT) [[unlikely]]
         goto t_loaded; // a run that starts right after PLP or RTI loaded T
-        // Before every instruction, one test for all three: the program counter has left its page
-        // or is about to run past its end, or the budget is used up.
-#define NEEDS_A_LOOK() ((off > RunOnStart) | (static_cast<uint32_t>(budget) >> 31))
+        // Before every instruction, one sign test for all three: the program counter has left its
+        // page or is about to run past its end (RunOnStart - off below 0, or off itself when it
+        // went below the page's start), or the budget is used up.
+#define NEEDS_A_LOOK() (static_cast<int32_t>((RunOnStart - off) | off | static_cast<uint32_t>(budget)) < 0)
 // The checked build shows the debugger's check the instructions its filter names, and stops
 // before one when the check says so.
 #define CHECK_BEFORE_INSTRUCTION()                                                                           \
@@ -617,7 +625,7 @@ interrupt_check:
         interrupted = false;                                                                                 \
     }
 // The look (resolve the program counter again, end the run, prepare a run past the page end),
-// then the opcode and its base cycles.
+// then the opcode; each instruction takes its base cycles first.
 #define LOOK_AND_FETCH()                                                                                     \
     do {                                                                                                     \
         if (NEEDS_A_LOOK()) {                                                                                \
@@ -630,22 +638,27 @@ interrupt_check:
         }                                                                                                    \
         CHECK_BEFORE_INSTRUCTION();                                                                          \
         op = FETCH();                                                                                        \
-        budget -= CYCLES(OpcodeCycles[op]);                                                                  \
     } while (0)
 #if TESSEL_THREADED_DISPATCH
         // Each instruction ends with the next one's dispatch: one indirect jump per instruction, each
         // with a history of its own for the branch predictor.
 #define LABEL_ADDRESS(opcode, mnemonic, mode, cycles, form) &&op_##opcode,
     static const void* const handlers[256] = {TESSEL_OPCODE_MAP(LABEL_ADDRESS)};
+// Clang would otherwise move the identical ends of all the instructions into one shared jump,
+// and that one jump's history predicts far worse than each instruction's own: the empty
+// statement, which the compiler cannot merge, keeps the table load and the jump in each.
+#define KEEP_OWN_JUMP(target) asm("" : "+r"(target))
 #define NEXT()                                                                                               \
     do {                                                                                                     \
         if (Checked || NEEDS_A_LOOK()) goto dispatch;                                                        \
         op = FETCH();                                                                                        \
-        budget -= CYCLES(OpcodeCycles[op]);                                                                  \
-        goto* handlers[op];                                                                                  \
+        const void* next_ = handlers[op];                                                                    \
+        KEEP_OWN_JUMP(next_);                                                                                \
+        goto* next_;                                                                                         \
     } while (0)
 #define HANDLER(opcode, mnemonic, mode, cycles, form)                                                        \
-    op_##opcode : FORM_##form(opcode, mnemonic, mode);                                                       \
+    op_##opcode : budget -= CYCLES(cycles);                                                                  \
+    FORM_##form(opcode, mnemonic, mode);                                                                     \
     NEXT();
 dispatch:
     LOOK_AND_FETCH();
@@ -660,6 +673,7 @@ execute:
         switch (op) {
 #define CASE(opcode, mnemonic, mode, cycles, form)                                                           \
     case opcode:                                                                                             \
+        budget -= CYCLES(cycles);                                                                            \
         FORM_##form(opcode, mnemonic, mode);                                                                 \
         break;
             TESSEL_OPCODE_MAP(CASE)
@@ -683,7 +697,6 @@ set_prefix:
             result = -1;
             goto done;
         }
-        budget -= CYCLES(OpcodeCycles[op]);
         goto execute;
     }
     budget -= CYCLES(OpcodeCycles[op] + TModeCycles);

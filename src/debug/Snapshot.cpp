@@ -15,11 +15,7 @@ void SnapshotTake(TMachineSnapshot& into, int romBank) {
         into.mpr[page] = CpuGetMpr(page);
     std::memcpy(into.workRam, WorkRam, sizeof into.workRam);
     into.romBank = std::clamp(romBank, 0, SnapshotRomBankLast);
-    // Without a ROM the bank table may still point at the storage of one that is gone.
-    if (PceIsRomLoaded())
-        std::memcpy(into.rom, BankTable[into.romBank].storage, sizeof into.rom);
-    else
-        std::memset(into.rom, 0, sizeof into.rom);
+    std::memcpy(into.rom, BankTable[into.romBank].storage, sizeof into.rom);
     std::memcpy(into.vram, Vram, sizeof into.vram);
     into.vdc = Vdc;
     into.palette = Palette;

@@ -1,9 +1,9 @@
 #include "emulation/InputRecorder.h"
 
 #include "emulation/BinaryFile.h"
-#include "emulation/Cheats.h"
 #include "io/IO_Joystick.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace tessel {
@@ -31,10 +31,14 @@ TInputRecorder::~TInputRecorder() {
 void TInputRecorder::Start(const std::string& header) {
     Stop();
     header_ = header;
-    for (const TCheat& cheat : PceCheats())
+    cheats_ = PceCheats();
+    for (const TCheat& cheat : cheats_)
         header_.append("\n").append(CheatScriptWord).append(" ").append(CheatCode(cheat));
     changes_.clear();
     frames_ = 0;
+    timeline_ = PceTimeline();
+    region_ = PceRegion();
+    cut_ = false;
     recording_ = true;
     JoypadObserve(Observe, this);
 }
@@ -47,10 +51,23 @@ void TInputRecorder::Stop() {
 
 void TInputRecorder::Observe(const uint8_t* pads, void* self) {
     auto& recorder = *static_cast<TInputRecorder*>(self);
+    if (recorder.cut_ || recorder.Replaced()) {
+        recorder.cut_ = true;
+        return;
+    }
     const std::vector<Change>& changes = recorder.changes_;
     if (changes.empty() || changes.back().pads[0] != pads[0] || changes.back().pads[1] != pads[1])
         recorder.changes_.push_back({recorder.frames_, {pads[0], pads[1]}});
     ++recorder.frames_;
+}
+
+bool TInputRecorder::Replaced() const {
+    if (timeline_ != PceTimeline() || region_ != PceRegion()) return true;
+    std::vector<TCheat> cheats = PceCheats();
+    return !std::equal(cheats.begin(), cheats.end(), cheats_.begin(), cheats_.end(),
+                       [](const TCheat& a, const TCheat& b) {
+                           return a.address == b.address && a.value == b.value && a.compare == b.compare;
+                       });
 }
 
 std::string TInputRecorder::Script() const {
@@ -65,6 +82,9 @@ std::string TInputRecorder::Script() const {
         out << '\n';
     }
     out << "# " << frames_ << " frames recorded\n";
+    if (cut_)
+        out << "# then the game was reset, replaced by a state or given other cheats or region: the rest "
+               "of the session is not here\n";
     return out.str();
 }
 

@@ -2,6 +2,9 @@
 // format, see ScriptedInput.h) that replays the session exactly: frame N of the script is the
 // Nth pad poll after Start, one poll per emulated frame.
 #pragma once
+#include "emulation/Cheats.h"
+#include "emulation/PCE.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +25,10 @@ class TInputRecorder {
     void Stop();
     bool Recording() const { return recording_; }
     int64_t Frames() const { return frames_; }
+    // Whether the machine was replaced while recording (a reset, a state loaded, rewound or
+    // stepped back to, another ROM) or its cheats or region changed: a script holds none of
+    // that, so it ends where it happened.
+    bool Cut() const { return cut_; }
 
     // The script so far, ending with a comment that gives the number of frames recorded.
     std::string Script() const;
@@ -30,6 +37,7 @@ class TInputRecorder {
 
   private:
     static void Observe(const uint8_t* pads, void* self);
+    bool Replaced() const; // the machine is no longer the one recorded
 
     struct Change {
         int64_t frame;
@@ -38,7 +46,12 @@ class TInputRecorder {
     std::string header_;
     std::vector<Change> changes_;
     int64_t frames_ = 0;
+    // The machine recorded: its PceTimeline(), cheats and region.
+    uint32_t timeline_ = 0;
+    std::vector<TCheat> cheats_;
+    Region region_ = Region::Pce;
     bool recording_ = false;
+    bool cut_ = false;
 };
 
 } // namespace tessel

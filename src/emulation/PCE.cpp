@@ -250,6 +250,9 @@ void PceUnloadRom() {
         AckEvent->WaitFor();
         IoReset();
     }
+    // The paging goes to the stand-in image and the open bus before the image goes: nothing
+    // that reads the memory while no game is loaded (the debugger's views) may reach freed storage.
+    CpuMapRom(nullptr, 0);
     RomImage.reset();
     RomBanks = 0;
     RomLoaded = false;

@@ -7,6 +7,12 @@ uint32_t UnclaimedReads = 0;
 uint32_t UnclaimedWrites = 0;
 IoNoteHook IoNoteEvent = nullptr;
 
+namespace {
+constexpr IoWordPort NoWordPort{[](uint16_t) { return false; }, [](uint32_t) { return uint32_t{0}; },
+                                [](const uint8_t*, uint32_t) {}};
+} // namespace
+IoWordPort IoWords = NoWordPort;
+
 std::vector<IoRoutine> ShutdownList;
 std::vector<IoRoutine> PauseList;
 std::vector<IoRoutine> ResumeList;
@@ -67,6 +73,7 @@ void IoInstall(std::span<const IoRoutine> deviceTable) {
         IoPage.read[i] = UnclaimedRead;
         IoPage.write[i] = UnclaimedWrite;
     }
+    IoWords = NoWordPort;
     ClearLists();
     for (IoRoutine install : deviceTable)
         install();

@@ -42,6 +42,20 @@ inline void IoNote(IoNoteKind kind, uint8_t detail) {
         IoNoteEvent(kind, detail);
 }
 
+// A port pair that takes each pair of bytes written to it as one 16-bit word (the video
+// controller's VRAM data port, low byte first), offered by its device so that a block transfer
+// into it hands over many words at once in place of a handler call a byte. `takes(slot)`: writes
+// to slots slot and slot + 1 reach the port as the slots stand now. `room(words)`: how many of
+// the next `words` words may be stored at once (0: the next one must be written at its own
+// moment, through the slots). `store(bytes, words)`: stores that many, as the slots would.
+struct IoWordPort {
+    bool (*takes)(uint16_t slot);
+    uint32_t (*room)(uint32_t words);
+    void (*store)(const uint8_t* bytes, uint32_t words);
+};
+// No port until a device installs one (and none again when the page is filled afresh).
+extern IoWordPort IoWords;
+
 // A device answers throughout its 1-KB range of the page, its ports repeating every `period`
 // addresses: the slots of its first `period` addresses are copied over the rest of the range.
 constexpr int IoDeviceRange = 1024;

@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define TESSEL_BYTE_SHUFFLE 1
@@ -84,6 +85,29 @@ void FetchMapTiles(MapTiles& tiles, uint32_t mapIndex) {
     }
 }
 
+// The tiles fetched last, kept while VRAM and the map's shape stay as they were: a raster effect
+// draws its lines one at a time, most of them from the same map row as the line before.
+struct FetchedTiles {
+    MapTiles tiles;
+    uint32_t mapIndex;
+    int32_t columnMask, rowBaseMask, tilesPerLine;
+};
+FetchedTiles Fetched;
+
+const MapTiles& TilesFrom(uint32_t mapIndex) {
+    FetchedTiles& f = Fetched;
+    if (VramWritten || mapIndex != f.mapIndex || f.columnMask != Vdc.BatColumnMask ||
+        f.rowBaseMask != Vdc.BatRowBaseMask || f.tilesPerLine != Vdc.TilesPerLine) {
+        VramWritten = false;
+        FetchMapTiles(f.tiles, mapIndex);
+        f.mapIndex = mapIndex;
+        f.columnMask = Vdc.BatColumnMask;
+        f.rowBaseMask = Vdc.BatRowBaseMask;
+        f.tilesPerLine = Vdc.TilesPerLine;
+    }
+    return f.tiles;
+}
+
 // Writes pixel row `row` of the fetched tiles from destination on.
 void ComposeTileLinePortable(uint16_t* destination, const MapTiles& tiles, uint32_t row) {
     for (int32_t n = 0; n < tiles.count; ++n, destination += 8)
@@ -93,26 +117,60 @@ void ComposeTileLinePortable(uint16_t* destination, const MapTiles& tiles, uint3
 #ifdef TESSEL_BYTE_SHUFFLE
 // The same with byte shuffles: a packed row's byte k holds pixel k in its high nibble and pixel
 // k + 4 in its low one, so the two nibble halves side by side are the eight colour indices.
+__attribute__((target("ssse3"))) inline __m128i TileIndices(uint32_t packed) {
+    const __m128i nibble = _mm_set1_epi8(0x0F), bytes = _mm_cvtsi32_si128(static_cast<int>(packed));
+    return _mm_unpacklo_epi32(_mm_and_si128(_mm_srli_epi16(bytes, 4), nibble), _mm_and_si128(bytes, nibble));
+}
+
+__attribute__((target("ssse3"))) inline __m128i PaletteHalf(const uint8_t* half) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(half));
+}
+
+__attribute__((target("ssse3"))) inline void ShuffleTile(uint16_t* destination, uint32_t packed,
+                                                         uint32_t palette) {
+    const __m128i indices = TileIndices(packed);
+    const SplitPalette& colours = SplitColours[palette];
+    const __m128i low = _mm_shuffle_epi8(PaletteHalf(colours.low), indices);
+    const __m128i high = _mm_shuffle_epi8(PaletteHalf(colours.high), indices);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), _mm_unpacklo_epi8(low, high));
+}
+
 __attribute__((target("ssse3"))) void ComposeTileLineShuffled(uint16_t* destination, const MapTiles& tiles,
                                                               uint32_t row) {
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    for (int32_t n = 0; n < tiles.count; ++n, destination += 8) {
-        const __m128i packed = _mm_cvtsi32_si128(static_cast<int>(tiles.rows[n][row]));
-        const __m128i indices = _mm_unpacklo_epi32(_mm_and_si128(_mm_srli_epi16(packed, 4), nibble),
-                                                   _mm_and_si128(packed, nibble));
-        const SplitPalette& palette = SplitColours[tiles.palettes[n]];
-        const __m128i low =
-            _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(palette.low)), indices);
-        const __m128i high =
-            _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(palette.high)), indices);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), _mm_unpacklo_epi8(low, high));
+    for (int32_t n = 0, count = tiles.count; n < count; ++n, destination += 8)
+        ShuffleTile(destination, tiles.rows[n][row], tiles.palettes[n]);
+}
+
+// Two tiles at a time, one in each half of the wide registers (whose byte shuffles look up
+// within their own half, each in its own tile's palette).
+__attribute__((target("avx2"))) void ComposeTileLineWide(uint16_t* destination, const MapTiles& tiles,
+                                                         uint32_t row) {
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const int32_t count = tiles.count;
+    int32_t n = 0;
+    for (; n + 1 < count; n += 2, destination += 16) {
+        const __m256i bytes = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_cvtsi32_si128(static_cast<int>(tiles.rows[n][row]))),
+            _mm_cvtsi32_si128(static_cast<int>(tiles.rows[n + 1][row])), 1);
+        const __m256i indices = _mm256_unpacklo_epi32(_mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble),
+                                                      _mm256_and_si256(bytes, nibble));
+        const SplitPalette &first = SplitColours[tiles.palettes[n]],
+                           &second = SplitColours[tiles.palettes[n + 1]];
+        const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(PaletteHalf(first.low)),
+                                                    PaletteHalf(second.low), 1);
+        const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(PaletteHalf(first.high)),
+                                                     PaletteHalf(second.high), 1);
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(destination),
+            _mm256_unpacklo_epi8(_mm256_shuffle_epi8(low, indices), _mm256_shuffle_epi8(high, indices)));
     }
+    if (n < count) ShuffleTile(destination, tiles.rows[n][row], tiles.palettes[n]);
 }
 #endif
 
 using ComposeRoutine = void (*)(uint16_t*, const MapTiles&, uint32_t);
 ComposeRoutine ComposeTileLine = ComposeTileLinePortable;
-[[maybe_unused]] const bool ShufflesChosen = UseByteShuffles(true);
+[[maybe_unused]] const bool WidestChosen = UseCompose(ComposeWay::WideShuffles);
 
 } // namespace
 
@@ -130,9 +188,8 @@ uint32_t Pair(const uint16_t* colours, uint32_t byte) {
 // Only the pairs holding a changed colour are rebuilt: a colour rewritten during the display
 // (raster bars) changes one colour of every background palette at a time.
 void UpdatePairColours() {
-    // Most calls find nothing changed: one comparison of the whole table says so.
-    if (std::equal(DisplayColourTable, DisplayColourTable + 512, PairSource)) return;
-    for (int palette = 0; palette < 32; ++palette) {
+    for (uint32_t written = std::exchange(DisplayPalettesWritten, 0); written; written &= written - 1) {
+        const int palette = std::countr_zero(written);
         const uint16_t* colours = &DisplayColourTable[palette * 16];
         uint16_t* source = &PairSource[palette * 16];
         uint32_t changed = 0;
@@ -155,13 +212,20 @@ void UpdatePairColours() {
     }
 }
 
-bool UseByteShuffles(bool wanted) {
+bool UseCompose(ComposeWay way) {
     ComposeTileLine = ComposeTileLinePortable;
+    ComposeWay got = ComposeWay::Portable;
 #ifdef TESSEL_BYTE_SHUFFLE
     __builtin_cpu_init(); // it may run before the constructors that would have done it
-    if (wanted && __builtin_cpu_supports("ssse3")) ComposeTileLine = ComposeTileLineShuffled;
+    if (way == ComposeWay::WideShuffles && __builtin_cpu_supports("avx2")) {
+        ComposeTileLine = ComposeTileLineWide;
+        got = ComposeWay::WideShuffles;
+    } else if (way != ComposeWay::Portable && __builtin_cpu_supports("ssse3")) {
+        ComposeTileLine = ComposeTileLineShuffled;
+        got = ComposeWay::Shuffles;
+    }
 #endif
-    return ComposeTileLine != ComposeTileLinePortable;
+    return got == way;
 }
 
 void FillDisplayLines(int32_t first, int32_t last, uint16_t colour) {
@@ -196,10 +260,10 @@ void DrawBackgroundLines(int32_t first, int32_t last) {
     const uint32_t scrollX = Vdc.Registers[BXR];
     uint32_t mapLine = static_cast<uint32_t>(Vdc.Registers[BYR] + first - Vdc.ByrReferenceLine);
     const int32_t fine = static_cast<int32_t>(scrollX & 7);
-    MapTiles tiles;
+    const MapTiles* tiles = nullptr;
     for (int32_t line = first; line <= last; ++line, ++mapLine) {
-        if (line == first || (mapLine & 7) == 0) FetchMapTiles(tiles, MapEntryIndex(scrollX >> 3, mapLine));
-        ComposeTileLine(&FrameBuffer[line][FrameBufferMargin - fine], tiles, mapLine & 7);
+        if (line == first || (mapLine & 7) == 0) tiles = &TilesFrom(MapEntryIndex(scrollX >> 3, mapLine));
+        ComposeTileLine(&FrameBuffer[line][FrameBufferMargin - fine], *tiles, mapLine & 7);
     }
 }
 

@@ -53,9 +53,11 @@ int32_t DrawnWidth();
 void DrawBackgroundLines(int32_t first, int32_t last);
 // Fills the display window of lines first to last with one display colour.
 void FillDisplayLines(int32_t first, int32_t last, uint16_t colour);
-// Lines are composed with byte shuffles where the processor has them (the default); false
-// forces the portable routine. Returns whether shuffles are used from now on.
-bool UseByteShuffles(bool wanted);
+// How lines are composed: portably, with byte shuffles, or with byte shuffles two tiles at a
+// time. The widest the processor has is the default; UseCompose picks one, or the next narrower
+// one the processor has, and returns whether it got the one it asked for.
+enum class ComposeWay { Portable, Shuffles, WideShuffles };
+bool UseCompose(ComposeWay way);
 
 void RefreshTile(int32_t tile);
 

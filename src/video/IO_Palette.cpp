@@ -10,6 +10,7 @@
 namespace tessel {
 
 uint16_t DisplayColourTable[512];
+uint32_t DisplayPalettesWritten = ~0u;
 PaletteState Palette;
 
 namespace {
@@ -24,8 +25,10 @@ void SetDisplayColour(int entry, uint16_t value) {
     if (entry == 0) {
         for (int slot = 0; slot < 256; slot += 16)
             DisplayColourTable[slot] = pixel;
+        DisplayPalettesWritten |= 0xFFFF;
     } else if ((entry & 15) || entry == BorderSlot) {
         DisplayColourTable[entry] = pixel;
+        DisplayPalettesWritten |= 1u << (entry >> 4);
     }
 }
 
@@ -39,6 +42,7 @@ void ClearPalette() {
         Palette.Entries[n] = 0;
         DisplayColourTable[n] = 0;
     }
+    DisplayPalettesWritten = ~0u;
 }
 
 void AdvanceAddress() {

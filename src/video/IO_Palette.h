@@ -24,6 +24,9 @@ extern PaletteState Palette;
 // entry 0 (the backdrop); sprite colour-0 slots stay 0 but for entry $100's, the border colour.
 extern uint16_t DisplayColourTable[512];
 constexpr int BorderSlot = 0x100;
+// Bit p set: a slot of palette p (slots 16p to 16p + 15) may have changed since the drawing last
+// took the palettes' colours (UpdatePairColours). Whatever writes the table sets it.
+extern uint32_t DisplayPalettesWritten;
 
 void PaletteInstall();
 void PaletteReset();

@@ -1,5 +1,6 @@
 #include "video/IO_Video.h"
 
+#include "io/Clock.h"
 #include "io/IO.h"
 #include "video/Background.h"
 #include "video/Picture.h"
@@ -53,11 +54,13 @@ void SetHigh(int r, uint8_t v) {
 void MarkWritten(uint32_t address) {
     TileDirty[address >> 4] = 255;
     SpriteDirty[address >> 6] = 255;
+    VramWritten = true;
 }
 
 void MarkAllDirty() {
     std::memset(TileDirty, 255, sizeof TileDirty);
     std::memset(SpriteDirty, 255, sizeof SpriteDirty);
+    VramWritten = true;
 }
 
 // The first scroll write of a line keeps the values from before it, and whether it came
@@ -73,14 +76,26 @@ void ScrollSnapshot() {
 
 } // namespace
 
+namespace {
+// Words d to d + m - 1 (m at least 1, none past $7FFF) written.
+void MarkRangeWritten(int32_t d, int32_t m) {
+    std::memset(&TileDirty[d >> 4], 255, static_cast<size_t>(((d + m - 1) >> 4) - (d >> 4) + 1));
+    std::memset(&SpriteDirty[d >> 6], 255, static_cast<size_t>(((d + m - 1) >> 6) - (d >> 6) + 1));
+    VramWritten = true;
+}
+} // namespace
+
 void CopyVramWords(uint16_t source, uint16_t destination, int32_t words) {
     VdcCatchUpLines();
     const int32_t s = source, d = destination;
     const int32_t m = std::min({words, VramWords - d, VramWords - s});
     if (m <= 0) return;
     std::memmove(&Vram[d], &Vram[s], static_cast<size_t>(m) * sizeof Vram[0]);
-    std::memset(&TileDirty[d >> 4], 255, static_cast<size_t>(((d + m - 1) >> 4) - (d >> 4) + 1));
-    std::memset(&SpriteDirty[d >> 6], 255, static_cast<size_t>(((d + m - 1) >> 6) - (d >> 6) + 1));
+    MarkRangeWritten(d, m);
+}
+
+void VdcMarkWritten(uint32_t word) {
+    MarkWritten(word & VramMask);
 }
 
 namespace {
@@ -97,18 +112,74 @@ template <int R> void StoreHigh(uint8_t v) {
 void VramLatch(uint8_t v) {
     Vdc.WriteLatch = v;
 }
+
+// The sprite table's words show only once the sprite DMA has copied them: programs rewrite them
+// all through the frame, with nothing to draw first.
+bool InSpriteTable(uint32_t address) {
+    return ((address - Vdc.Registers[SATB]) & VramMask) < 256;
+}
+
 void VramWrite(uint8_t v) {
-    uint32_t address = Vdc.Registers[MAWR] & VramMask;
-    // The sprite table's words show only once the sprite DMA has copied them: programs rewrite
-    // them all through the frame, with nothing to draw first.
-    if (((address - Vdc.Registers[SATB]) & VramMask) >= 256)
-        VdcCatchUpLines();
-    else
+    const uint32_t address = Vdc.Registers[MAWR] & VramMask;
+    if (InSpriteTable(address))
         VdcSpriteTableCatchUp();
+    else
+        VdcCatchUpLines();
     // The latch keeps its byte: a clear writes the low byte once and the high byte many times.
     Vram[address] = static_cast<uint16_t>(Vdc.WriteLatch | (v << 8));
     MarkWritten(address);
     Vdc.Registers[MAWR] = static_cast<uint16_t>((Vdc.Registers[MAWR] + Vdc.VramIncrement) & 0x7FFF);
+}
+
+// The data port as a word port (IoWords), for block transfers into it. Within one run of the
+// processor the beam's line stays where it is, so a word's write depends on its moment only in
+// the sprite table while its DMA runs.
+uint32_t VramWordRoom(uint32_t words) {
+    if (VdcTiming.TableStartAt == ClockNever) return words;
+    uint32_t address = Vdc.Registers[MAWR];
+    for (uint32_t n = 0; n < words; ++n, address = (address + Vdc.VramIncrement) & 0x7FFF)
+        if (InSpriteTable(address)) return n;
+    return words;
+}
+
+// Words at MAWR one after another, MAWR outside the sprite table and none past $7FFF: the lines
+// above the beam drawn first, then the words stored and marked as one stretch.
+void StoreVramRun(uint32_t first, const uint8_t* bytes, uint32_t words) {
+    VdcCatchUpLines();
+    for (uint32_t k = 0; k < words; ++k)
+        Vram[first + k] = static_cast<uint16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
+    MarkRangeWritten(static_cast<int32_t>(first), static_cast<int32_t>(words));
+    Vdc.Registers[MAWR] = static_cast<uint16_t>((Vdc.Registers[MAWR] + words) & 0x7FFF);
+}
+
+// Any increment, any place: the write address kept in a register, the lines above the beam
+// drawn once, before the first word outside the sprite table.
+void StoreVramWordsApart(const uint8_t* bytes, uint32_t words) {
+    uint32_t address = Vdc.Registers[MAWR];
+    const uint32_t increment = static_cast<uint32_t>(Vdc.VramIncrement);
+    bool drawn = false;
+    for (const uint8_t* end = bytes + 2 * words; bytes != end; bytes += 2) {
+        const uint32_t at = address & VramMask;
+        if (!drawn && !InSpriteTable(at)) {
+            VdcCatchUpLines();
+            drawn = true;
+        }
+        Vram[at] = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+        MarkWritten(at);
+        address = (address + increment) & 0x7FFF;
+    }
+    Vdc.Registers[MAWR] = static_cast<uint16_t>(address);
+}
+
+// As VramLatch and VramWrite a byte each (a change to either belongs here too).
+void StoreVramWords(const uint8_t* bytes, uint32_t words) {
+    if (words == 0) return;
+    const uint32_t first = Vdc.Registers[MAWR] & VramMask;
+    if (Vdc.VramIncrement == 1 && first + words <= VramWords && !InSpriteTable(first))
+        StoreVramRun(first, bytes, words);
+    else
+        StoreVramWordsApart(bytes, words);
+    VramLatch(bytes[2 * words - 2]);
 }
 
 void ControlLow(uint8_t v) {
@@ -232,6 +303,13 @@ void MirroredDataHigh(uint8_t v) {
     IoPage.write[0x0003](v);
 }
 
+bool TakesVramWords(uint16_t slot) {
+    if (slot + 1 >= IoPageSize) return false;
+    const IoWriteHandler low = IoPage.write[slot], high = IoPage.write[slot + 1];
+    if (low == MirroredDataLow && high == MirroredDataHigh) return TakesVramWords(0x0002);
+    return low == VramLatch && high == VramWrite;
+}
+
 uint8_t ReadStatus() {
     uint8_t status = Vdc.Status;
     Vdc.Status = 0;
@@ -298,6 +376,7 @@ VdcState Vdc = PowerOnState();
 uint16_t Vram[VramWords];
 uint8_t TileDirty[2048];
 uint8_t SpriteDirty[512];
+bool VramWritten = true;
 
 void VdcApplyVerticalTiming() {
     VdcTiming.VerticalPending = 0;
@@ -321,6 +400,7 @@ void VdcInstall() {
     Vdc.SelectedRegister = 0; // whatever a test left there, until the reset below
     PointDataSlots();
     MirrorDeviceSlots(0x0000, 4);
+    IoWords = {TakesVramWords, VramWordRoom, StoreVramWords};
     for (int mirror = 4; mirror < IoDeviceRange; mirror += 4) {
         IoPage.write[mirror + 2] = MirroredDataLow;
         IoPage.write[mirror + 3] = MirroredDataHigh;

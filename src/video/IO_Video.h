@@ -98,6 +98,11 @@ extern VdcState Vdc;
 extern uint16_t Vram[VramWords];
 extern uint8_t TileDirty[2048];  // 255: the tile's cached pixels may be stale
 extern uint8_t SpriteDirty[512]; // 255: the pattern's cached pixels may be stale
+// Set with every mark above: the map words and tiles the background fetched last may have changed.
+extern bool VramWritten;
+// VRAM word `word` changed from outside the ports (a debugger's memory editor): marks what
+// depends on it, as a write through the ports does.
+void VdcMarkWritten(uint32_t word);
 
 void VdcInstall();
 void VdcReset();

@@ -2,11 +2,19 @@
 #include "Fixture.h"
 
 #include "cpu/CPU.h"
+#include "debug/EventLog.h"
 #include "emulation/PCE.h"
+#include "emulation/RunAhead.h"
+#include "hosts/qt/PlayOptions.h"
 #include "hosts/qt/PlaySpeed.h"
 #include "hosts/qt/Recording.h"
 #include "hosts/qt/SettingsStore.h"
 #include "hosts/qt/SlotMenus.h"
+#include "hosts/qt/debug/DebugMenu.h"
+#include "hosts/qt/debug/DebuggerWindow.h"
+#include "hosts/qt/debug/EventWindow.h"
+#include "hosts/qt/debug/MemoryWindow.h"
+#include "io/Clock.h"
 #include "io/IO_Joystick.h"
 #include "support/ArchiveWriter.h"
 #include "video/IO_Video.h"
@@ -19,6 +27,8 @@
 #include <QInputDialog>
 #include <QListWidget>
 #include <QMimeData>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QUrl>
 
 using namespace tessel;
@@ -37,6 +47,30 @@ QString WriteFile(const QString& name, const std::vector<uint8_t>& bytes) {
     if (!file.open(QIODevice::WriteOnly)) return {};
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     return name;
+}
+
+// The picture tessel-headless shows after `frames` frames of `script` from the state recorded
+// beside it, run in calls of `callCycles`; null when the run failed.
+QImage HeadlessReplay(const QString& script, const QString& shot, int frames, int callCycles) {
+    QProcess runner;
+    runner.start(TESSEL_HEADLESS, {RomPath("replay_timing"), "--load-state", script + ".state", "--input",
+                                   script, "--frames", QString::number(frames), "--call-cycles",
+                                   QString::number(callCycles), "--screenshot", shot});
+    if (!runner.waitForFinished(60000) || runner.exitCode() != 0) {
+        qWarning("%s", runner.readAllStandardError().constData());
+        return {};
+    }
+    return QImage(shot).convertToFormat(QImage::Format_RGB32);
+}
+
+// The script with every change a frame later.
+QString OneFrameLater(const QString& text) {
+    QStringList lines = text.split('\n');
+    static const QRegularExpression frame("^(\\d+)");
+    for (QString& line : lines)
+        if (QRegularExpressionMatch match = frame.match(line); match.hasMatch())
+            line.replace(0, match.capturedLength(), QString::number(match.captured(1).toLongLong() + 1));
+    return lines.join('\n');
 }
 } // namespace
 
@@ -286,6 +320,140 @@ class PlayTest : public QObject {
         QVERIFY(sawRight);
         items.StopPlaying();
         QVERIFY(!items.Playing());
+    }
+
+    // A session recorded in the window replays headlessly to the picture the window showed at
+    // its end (the newest frame handed to its display, paused once the picture stands still),
+    // on a program that prints the loop round, timer count and frame at which each pad change
+    // was seen: the window's worker runs in calls of its own sizes and is paused at arbitrary
+    // cycles, yet the replay, in frame-sized calls or 113-cycle ones, must agree.
+    // The same script a frame later gives another picture: the comparison can fail. Running
+    // ahead (frames run and taken back), fast-forward (no pacing) and the debugger watching
+    // change nothing either, and Play Input in the window draws that picture once more.
+    void aRecordingReplaysHeadlesslyToTheWindowsPicture_data() {
+        QTest::addColumn<int>("runAhead");
+        QTest::addColumn<bool>("fast");
+        QTest::addColumn<bool>("watched");
+        QTest::newRow("as it comes") << 0 << false << false;
+        QTest::newRow("two frames ahead") << 2 << false << false;
+        QTest::newRow("fast forward") << 0 << true << false;
+        QTest::newRow("debugger watching") << 0 << false << true;
+    }
+    void aRecordingReplaysHeadlesslyToTheWindowsPicture() {
+        QFETCH(int, runAhead);
+        QFETCH(bool, fast);
+        QFETCH(bool, watched);
+        Window().Options1->runAheadItems[runAhead]->trigger();
+        if (fast) PceItem("&Fast Forward\tTab")->trigger();
+        Window().OpenRom(RomPath("replay_timing"), TESSEL_ROM_DIR);
+        QVERIFY(PceIsRomLoaded());
+        QCOMPARE(PceRunAhead(), runAhead);
+        if (watched) {
+            // The event log's handlers in front of the ports, the viewers' snapshots and the
+            // checked run loop of the code/data log and the profiler.
+            TDebugMenu& debug = *Window().Debug1;
+            debug.events()->show();
+            debug.memory()->show();
+            debug.debugger()->ToggleCodeDataLog();
+            debug.debugger()->ToggleProfile();
+            QVERIFY(EventLogIsOpen() && debug.CodeDataLogging() && debug.Profiling());
+            QVERIFY(!PceIsPaused());
+            Window().activateWindow(); // the keys count only there
+            QVERIFY(QTest::qWaitForWindowActive(&Window()));
+        }
+        QTest::qWait(150);
+        TRecordingItems& items = *Window().Recording1;
+        QTemporaryDir files; // the rows' own
+        auto Path = [&](const char* name) { return files.filePath(name); };
+        QString script = Path("timed.txt");
+        QVERIFY(items.StartRecording(script));
+        for (Qt::Key key : {Qt::Key_Right, Qt::Key_Z, Qt::Key_Down, Qt::Key_X, Qt::Key_Left}) {
+            QTest::keyPress(Window().DXDraw, key);
+            QTest::qWait(70);
+            QTest::keyRelease(Window().DXDraw, key);
+            QTest::qWait(50);
+        }
+        QTest::qWait(250); // the picture stands still from here on
+        PcePause();
+        QVERIFY(items.StopRecording());
+        QVERIFY(PceIsPaused());
+        QImage shown = Window().DXDraw->Snapshot();
+        PceResume();
+        QString text = Text(script);
+        QRegularExpressionMatch recorded = QRegularExpression("# (\\d+) frames recorded").match(text);
+        QVERIFY2(recorded.hasMatch(), qPrintable(text));
+        int frames = recorded.captured(1).toInt();
+        QVERIFY2(text.count(QRegularExpression("^\\d+ 1:", QRegularExpression::MultilineOption)) == 5,
+                 qPrintable(text));
+
+        QImage replayed = HeadlessReplay(script, Path("replayed.png"), frames, CyclesPerFrame);
+        QVERIFY(!replayed.isNull());
+        QCOMPARE(replayed.size(), shown.size());
+        QVERIFY2(replayed == shown, qPrintable(text));
+        QCOMPARE(HeadlessReplay(script, Path("small.png"), frames, 113), shown);
+
+        QString later = Path("later.txt");
+        QVERIFY(QFile::copy(script + ".state", later + ".state"));
+        QFile file(later);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(OneFrameLater(text).toUtf8());
+        file.close();
+        QImage shifted = HeadlessReplay(later, Path("later.png"), frames + 1, CyclesPerFrame);
+        QVERIFY(!shifted.isNull());
+        QVERIFY(shifted != shown);
+
+        // Played in the window, the script draws the same picture again.
+        QVERIFY(items.StartPlaying(script));
+        PcePause();
+        int32_t start = Vdc.FrameCounter; // as the state has it
+        PceResume();
+        auto FramesRun = [start] {
+            PcePause();
+            int32_t now = Vdc.FrameCounter;
+            PceResume();
+            return now - start;
+        };
+        // Looked at seldom: a pause cuts the frames run ahead short, and those show nothing.
+        for (int waited = 0; waited < 20000 && FramesRun() <= frames; waited += 300)
+            QTest::qWait(300);
+        QVERIFY(FramesRun() > frames);
+        QTest::qWait(100);
+        QCOMPARE(Window().DXDraw->Snapshot(), shown);
+        items.StopPlaying();
+    }
+
+    // A reset while recording ends the script there, and the window says so: the frames after
+    // it ran on a machine the script's state cannot give. Its replay shows the picture the
+    // window showed right before the reset.
+    void aResetEndsTheRecordingWhereItHappened() {
+        Window().OpenRom(RomPath("replay_timing"), TESSEL_ROM_DIR);
+        QTest::qWait(150);
+        TRecordingItems& items = *Window().Recording1;
+        QString script = Path("reset.txt");
+        QVERIFY(items.StartRecording(script));
+        auto press = [this](Qt::Key key) {
+            QTest::keyPress(Window().DXDraw, key);
+            QTest::qWait(70);
+            QTest::keyRelease(Window().DXDraw, key);
+            QTest::qWait(100);
+        };
+        press(Qt::Key_Right);
+        press(Qt::Key_Z);
+        PcePause();
+        QImage shown = Window().DXDraw->Snapshot();
+        PceItem("&Reset")->trigger();
+        QVERIFY(!PceIsPaused());
+        press(Qt::Key_Down);
+        Modals boxes;
+        QVERIFY(items.StopRecording());
+        QVERIFY(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }));
+        QVERIFY2(boxes.texts.first().contains("reset"), qPrintable(boxes.texts.first()));
+        QString text = Text(script);
+        QVERIFY2(!text.contains("down"), qPrintable(text));
+        QRegularExpressionMatch recorded = QRegularExpression("# (\\d+) frames recorded").match(text);
+        QVERIFY2(recorded.hasMatch(), qPrintable(text));
+        QCOMPARE(HeadlessReplay(script, Path("reset.png"), recorded.captured(1).toInt(), CyclesPerFrame),
+                 shown);
     }
 };
 

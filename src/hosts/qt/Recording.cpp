@@ -57,7 +57,13 @@ bool TRecordingItems::StopRecording() {
     recorder_.Stop();
     std::string error;
     bool saved = recorder_.Save(Local(script_), error);
-    if (!saved) control_.message("Could not save the recording\n" + QString::fromLocal8Bit(error.c_str()));
+    if (!saved)
+        control_.message("Could not save the recording\n" + QString::fromLocal8Bit(error.c_str()));
+    else if (recorder_.Cut())
+        control_.message(QString("The game was reset, a state loaded, or its cheats or region changed while "
+                                 "recording: the script holds the %1 frames before that\n%2")
+                             .arg(recorder_.Frames())
+                             .arg(script_));
     ShowItems();
     control_.resumeIfPaused(running);
     return saved;

@@ -1,6 +1,7 @@
 // The controller's life cycle and its handshake with the worker thread. These tests also run
 // under ThreadSanitizer.
 #include "cpu/CPU.h"
+#include "cpu/CPU_Disasm.h"
 #include "emulation/PCE.h"
 #include "emulation/StateFile.h"
 #include "io/IO.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -180,6 +182,33 @@ TEST_F(Controller, MissingFileNamesItTwiceAndTheOldRomIsGone) {
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0], "Unable to Load ROM: " + missing + " (Cannot Open File for Reading: " + missing +
                             ": No such file or directory)");
+}
+
+// After an unload, and after a load that failed, nothing the paging points at is the image
+// that is gone (the address sanitizer watches these reads): every ROM bank shows the stand-in
+// image and the pages the open bus, so the debugger's views read $FF.
+TEST_F(Controller, UnloadLeavesThePagingOnSafeStorage) {
+    test::TestMachine machine;
+    std::vector<uint8_t> image = Image(0x42, 4);
+    image[0] = 0x80; // BRA to itself
+    image[1] = 0xFE;
+    std::string file = dir.Write("gone.pce", image);
+    for (bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "a load refused" : "unloaded");
+        ASSERT_TRUE(machine.LoadFile(file));
+        ASSERT_GE(PceRunHere(CyclesPerFrame), CyclesPerFrame);
+        if (refused)
+            EXPECT_FALSE(machine.LoadFile(dir.Path("missing.pce")));
+        else
+            PceUnloadRom();
+        ASSERT_FALSE(PceIsRomLoaded());
+        for (int bank = 0; bank < 247; ++bank) {
+            const uint8_t* storage = BankTable[bank].storage;
+            ASSERT_EQ(std::count(storage, storage + CpuBankSize, 0xFF), CpuBankSize) << "bank " << bank;
+        }
+        for (uint16_t page = 0; page < 8; ++page)
+            EXPECT_EQ(CpuDisassemble(static_cast<uint16_t>(page << 13)).bytes[0], 0xFF) << "page " << page;
+    }
 }
 
 TEST_F(Controller, PauseResumeAndResetFollowTheHandshake) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace tessel {
@@ -86,6 +87,52 @@ TEST(InputRecorder, ScriptNamesItsOriginAndOnlyChanges) {
                                  "# 8 frames recorded\n");
     EXPECT_FALSE(recorder.Save(dir.Path("missing/dir/session"), error));
     EXPECT_NE(error.find("missing/dir/session"), std::string::npos) << error;
+}
+
+// A reset, a state loaded, a cheat or the region changed while recording ends the script there:
+// the frames after it ran on another machine than the one the script starts from, and no
+// script can say so.
+TEST(InputRecorder, AMachineChangedWhileRecordingEndsTheScriptWhereItHappened) {
+    test::TempDir dir;
+    std::string state = dir.Path("before.state");
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"reset", [] { PceResetHere(); }},
+        {"state loaded", [&] { ASSERT_TRUE(PceLoadState(state)); }},
+        {"cheat set",
+         [] {
+             PceSetCheats({{0x1F0020, 0x34, -1}});
+         }},
+        {"region", [] { PceSetRegion(Region::Tg16); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        test::TestMachine machine;
+        ASSERT_TRUE(machine.Load("demo"));
+        std::string error;
+        ASSERT_TRUE(machine.input.Load(dir.Write("live", Text("0 1:i\n7 1:ii\n")), error));
+        ASSERT_TRUE(PceSaveState(state));
+        TInputRecorder recorder;
+        recorder.Start("demo.pce");
+        machine.RunFrames(6);
+        change();
+        machine.RunFrames(4);
+        recorder.Stop();
+        EXPECT_TRUE(recorder.Cut());
+        EXPECT_EQ(recorder.Frames(), 6);
+        // The count, then a comment that says why the script ends there.
+        std::string script = recorder.Script();
+        EXPECT_TRUE(script.starts_with("# demo.pce\n0 1:i\n# 6 frames recorded\n# then ")) << script;
+        recorder.Start("demo.pce"); // a new recording starts on the machine as it is now
+        machine.RunFrames(2);
+        EXPECT_FALSE(recorder.Cut());
+        EXPECT_EQ(recorder.Frames(), 2);
+        recorder.Stop();
+        PceSetCheats({});
+        PceSetRegion(Region::Auto);
+    }
 }
 
 } // namespace

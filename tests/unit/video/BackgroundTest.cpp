@@ -77,22 +77,26 @@ void BackgroundScroll::DrawScrolledMap(const ScrollCase& c) {
     }
 }
 
+constexpr ComposeWay ComposeWays[] = {ComposeWay::Portable, ComposeWay::Shuffles, ComposeWay::WideShuffles};
+
 // Every slot of the drawn lines holds the map pixel at (BXR + x, BYR + d - reference line),
 // from the first tile's first pixel in the left margin to the last tile's last pixel; no
-// other slot is written. Both ways of composing a line are checked.
+// other slot is written. Every way of composing a line the processor has is checked.
 TEST_P(BackgroundScroll, LinesShowTheScrolledMap) {
-    for (bool shuffled : {false, true}) {
-        if (UseByteShuffles(shuffled) != shuffled) continue; // no byte shuffles on this processor
-        SCOPED_TRACE(shuffled ? "byte shuffles" : "portable");
+    for (ComposeWay way : ComposeWays) {
+        if (!UseCompose(way)) continue; // not on this processor
+        SCOPED_TRACE(static_cast<int>(way));
         DrawScrolledMap(GetParam());
     }
-    UseByteShuffles(true);
+    UseCompose(ComposeWay::WideShuffles);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Maps, BackgroundScroll,
     testing::Values(ScrollCase{"Map32x32Unscrolled", 0x00, 31, 0, 0, 0, 0, 255},
                     ScrollCase{"FineScroll3", 0x00, 31, 3, 0, 0, 0, 20},
+                    ScrollCase{"EvenTileCount", 0x00, 40, 3, 9, 0, 0, 12},
+                    ScrollCase{"TwoTiles", 0x00, 0, 5, 0, 0, 0, 3},
                     ScrollCase{"Column31WrapsToColumn0", 0x00, 31, 250, 0, 0, 0, 20},
                     ScrollCase{"LastRowThenFirst", 0x00, 31, 0, 0x1FF, 0, 0, 1},
                     ScrollCase{"Map64x64Wide352", 0x50, 43, 517, 300, 40, 50, 100},
@@ -138,10 +142,35 @@ TEST(Background, TileIsRebuiltOncePerChange) {
     DrawBackgroundLines(0, 0);
     EXPECT_EQ(FrameBuffer[0][FrameBufferMargin], Colour(3 * 16 + 1));
 
-    TileDirty[5] = 255; // as a data port write marks it
+    VdcMarkWritten(5 * 16); // as a data port write marks it
     DrawBackgroundLines(0, 0);
     EXPECT_EQ(FrameBuffer[0][FrameBufferMargin], Colour(3 * 16 + 2));
     EXPECT_EQ(TileDirty[5], 0);
+}
+
+// Lines drawn one at a time from one map row share the tiles fetched for the first until VRAM
+// changes: a map entry and a tile row written between them show from the next line drawn.
+TEST(Background, LinesOfOneMapRowSeeVramWrittenBetweenThem) {
+    ClearVideo();
+    SetGeometry(0x00, 31);
+    Vdc.Registers[CR] = 0x80;
+    for (int i = 0; i < 32; ++i)
+        Vram[i] = 0x3000 | 5; // tile 5, palette 3
+    for (int row = 0; row < 8; ++row)
+        Vram[5 * 16 + row] = 0x00FF; // index 1 everywhere
+    DrawBackgroundLines(0, 0);
+    Vram[2] = 0x3000 | 6; // column 2: tile 6, index 0 everywhere
+    VdcMarkWritten(2);
+    DrawBackgroundLines(1, 1);
+    Vram[5 * 16 + 2] = 0; // row 2 of tile 5: index 0
+    VdcMarkWritten(5 * 16 + 2);
+    DrawBackgroundLines(2, 2);
+    for (int x = 0; x < 256; ++x) {
+        const bool column2 = x / 8 == 2;
+        ASSERT_EQ(FrameBuffer[0][FrameBufferMargin + x], Colour(3 * 16 + 1)) << x;
+        ASSERT_EQ(FrameBuffer[1][FrameBufferMargin + x], Colour(3 * 16 + (column2 ? 0 : 1))) << x;
+        ASSERT_EQ(FrameBuffer[2][FrameBufferMargin + x], Colour(3 * 16)) << x;
+    }
 }
 
 // A palette changed between two drawn ranges shows in the second one, in every pixel position.
@@ -155,6 +184,7 @@ TEST(Background, ColourChangesShowAtTheNextDraw) {
         Vram[6 * 16 + 8 + row] = 0x00FF; // index 4 everywhere
     DrawBackgroundLines(0, 0);
     DisplayColourTable[7 * 16 + 4] = 0x1234;
+    DisplayPalettesWritten |= 1u << 7; // as the colour encoder marks it
     DrawBackgroundLines(1, 1);
     for (int x = 0; x < 256; ++x) {
         ASSERT_EQ(FrameBuffer[0][FrameBufferMargin + x], Colour(7 * 16 + 4)) << x;
@@ -163,11 +193,11 @@ TEST(Background, ColourChangesShowAtTheNextDraw) {
 }
 
 // One colour of a palette changed: the pixels of that colour change, those of the colour packed
-// beside them (pixel k + 4 of pixel k) keep theirs, with either way of composing a line.
+// beside them (pixel k + 4 of pixel k) keep theirs, with every way of composing a line.
 TEST(Background, OneChangedColourChangesOnlyItsPixels) {
-    for (int run = 0; run < 4; ++run) {
-        const bool shuffles = run & 1, fourFirst = run & 2;
-        UseByteShuffles(shuffles);
+    for (int run = 0; run < 6; ++run) {
+        const bool fourFirst = run & 1;
+        if (!UseCompose(ComposeWays[run / 2])) continue;
         ClearVideo();
         SetGeometry(0x00, 31);
         Vdc.Registers[CR] = 0x80;
@@ -182,6 +212,7 @@ TEST(Background, OneChangedColourChangesOnlyItsPixels) {
         }
         DrawBackgroundLines(0, 0);
         DisplayColourTable[7 * 16 + 4] = 0x1234;
+        DisplayPalettesWritten |= 1u << 7;
         DrawBackgroundLines(1, 1);
         const uint16_t nine = Colour(7 * 16 + 9);
         for (int x = 0; x < 256; ++x) {
@@ -191,7 +222,7 @@ TEST(Background, OneChangedColourChangesOnlyItsPixels) {
             ASSERT_EQ(FrameBuffer[1][FrameBufferMargin + x], four ? 0x1234 : nine) << run << " " << x;
         }
     }
-    UseByteShuffles(true);
+    UseCompose(ComposeWay::WideShuffles);
 }
 
 } // namespace

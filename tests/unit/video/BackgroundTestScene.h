@@ -23,11 +23,13 @@ inline void ClearVideo() {
     std::memset(Vram, 0, sizeof Vram);
     std::memset(TileDirty, 255, sizeof TileDirty);
     std::memset(SpriteDirty, 255, sizeof SpriteDirty);
+    VramWritten = true;
     for (auto& line : FrameBuffer)
         for (auto& slot : line)
             slot = Untouched;
     for (int n = 0; n < 512; ++n)
         DisplayColourTable[n] = Colour(n);
+    DisplayPalettesWritten = ~0u;
 }
 
 // The map geometry and display width as MWR and HDR writes leave them.

@@ -123,7 +123,7 @@ void HalfOpaqueBackground() {
     for (int row = 0; row < 8; ++row)
         Vram[16 + row] = 0x00F0;
     for (int tile = 0; tile < 2; ++tile)
-        TileDirty[tile] = 255;
+        VdcMarkWritten(tile * 16);
 }
 
 TEST(Sprites, PriorityAgainstBackgroundAndEachOther) {

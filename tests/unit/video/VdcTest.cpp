@@ -39,10 +39,12 @@ TEST_F(VdcPorts, WritesFollowTheIncrementAndWrapTheWriteAddress) {
     for (const auto& c : cases) {
         VdcReset();
         SetReg(CR, c.cr);
+        VramWritten = false;
         WriteVram(c.start, 0xBEEF);
         EXPECT_EQ(Vram[c.firstWord], 0xBEEF) << std::hex << c.start;
         EXPECT_EQ(+Vdc.Registers[MAWR], c.nextAddress) << std::hex << c.start;
         EXPECT_EQ(TileDirty[c.firstWord >> 4], 255);
+        EXPECT_TRUE(VramWritten);
     }
 }
 

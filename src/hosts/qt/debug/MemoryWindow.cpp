@@ -93,8 +93,7 @@ void TMemoryWindow::Write(int offset, uint8_t value) {
     case MemoryRegion::Vram: {
         int word = offset >> 1;
         Vram[word] = merge(Vram[word]);
-        TileDirty[word >> 4] = 255; // the renderers decode it again
-        SpriteDirty[word >> 6] = 255;
+        VdcMarkWritten(static_cast<uint32_t>(word)); // the renderers decode it again
     } break;
     case MemoryRegion::Palette: PaletteSetEntry(offset >> 1, merge(PaletteEntry(offset >> 1))); break;
     case MemoryRegion::SpriteTable: {
