@@ -41,17 +41,33 @@ namespace {
 // begins that much later less its width, less two master clocks (measured on the reference
 // with raster bars).
 constexpr int32_t LineMasterClocks = 3 * CyclesPerLine, DisplayEndLag = -2;
+// The vertical-blank interrupt comes this many cycles after its line's display starts (measured
+// on the reference: a raster interrupt to the blank's, against the blank's to the next raster).
+constexpr int32_t BlankIrqLag = 6;
 // Measured on the reference: both DMAs move one word each four dots.
 constexpr int32_t DotsPerCopiedWord = 4;
 constexpr int32_t TableWordCount = 256;
 
+// The DMAs keep their time in master clocks, so that a copy that follows the sprite table starts
+// where the table's last word ended, not at the cycle after it.
+int64_t WordsMasterClocks(int32_t words) {
+    return int64_t{words} * DotsPerCopiedWord * MasterClocksPerDot();
+}
+
+int64_t CycleAtOrAfter(int64_t masterClock) {
+    return (masterClock + 2) / 3;
+}
+
 int64_t CopyCycles(int32_t words) {
-    return (int64_t{words} * DotsPerCopiedWord * MasterClocksPerDot() + 2) / 3;
+    return CycleAtOrAfter(WordsMasterClocks(words));
+}
+
+int64_t TableEndMasterClock() {
+    return VdcTiming.TableStartAt * 3 + WordsMasterClocks(TableWordCount);
 }
 
 int64_t TableEndAt() {
-    return VdcTiming.TableStartAt == ClockNever ? ClockNever
-                                                : VdcTiming.TableStartAt + CopyCycles(TableWordCount);
+    return VdcTiming.TableStartAt == ClockNever ? ClockNever : CycleAtOrAfter(TableEndMasterClock());
 }
 
 // The sprite-table DMA copies word i as its time comes: a word written before it shows.
@@ -86,19 +102,19 @@ void FinishTable() {
 
 // The DMAs run while the display fetches nothing: from the start of the first line after the
 // display to the next frame's start, or all the time in a frame with neither layer on; a copy
-// after the sprite table's. The first cycle from `cycle` on in the current line that a copy may
-// run at, or ClockNever.
-int64_t CopyMayRunFrom(int64_t cycle) {
-    if (VdcTiming.TableStartAt != ClockNever) cycle = std::max(cycle, TableEndAt());
-    return VdcTiming.BurstMode || Vdc.CurrentLine > Vdc.DisplayEndLine ? cycle : ClockNever;
+// after the sprite table's. The first master clock from `masterClock` on in the current line
+// that a copy may run at, or ClockNever.
+int64_t CopyMayRunFrom(int64_t masterClock) {
+    if (VdcTiming.TableStartAt != ClockNever) masterClock = std::max(masterClock, TableEndMasterClock());
+    return VdcTiming.BurstMode || Vdc.CurrentLine > Vdc.DisplayEndLine ? masterClock : ClockNever;
 }
 
 void ScheduleNext() {
     ClockSchedule(ClockEvent::Video, VdcNextEvent());
 }
 
-void RunCopyFrom(int64_t cycle) {
-    VdcTiming.CopyEndAt = cycle + CopyCycles(VdcTiming.CopyWordsLeft);
+void RunCopyFrom(int64_t masterClock) {
+    VdcTiming.CopyEndAt = CycleAtOrAfter(masterClock + WordsMasterClocks(VdcTiming.CopyWordsLeft));
 }
 
 // The display starts fetching again: what is left of a running copy waits for the next blank.
@@ -148,8 +164,8 @@ void VdcEvent() {
         VdcTiming.BlankIrqAt = ClockNever;
         IrqRaise(IrqSource::Video);
     }
-    const int64_t tableEnd = TableEndAt();
-    if (tableEnd <= now) {
+    if (TableEndAt() <= now) {
+        const int64_t tableEnd = TableEndMasterClock();
         FinishTable();
         // A copy that waited for the table starts where it ended.
         if (VdcTiming.CopyWords > 0 && VdcTiming.CopyEndAt == ClockNever) {
@@ -165,11 +181,11 @@ void VdcTimingLine(int64_t start, int32_t latch, bool blankIrq) {
     VdcTiming.LineStart = start;
     VdcTiming.PastScrollLatch = 0;
     VdcTiming.ScrollLatchAt = latch ? start + latch : ClockNever;
-    if (blankIrq) VdcTiming.BlankIrqAt = start + DisplayStartCycles();
+    if (blankIrq) VdcTiming.BlankIrqAt = start + DisplayStartCycles() + BlankIrqLag;
     if (Vdc.CurrentLine == Vdc.DisplayEndLine + 1) StartTable(start);
     if (Vdc.CurrentLine == 0 && !VdcTiming.BurstMode) StopCopyAt(start);
     if (VdcTiming.CopyWords > 0 && VdcTiming.CopyEndAt == ClockNever) {
-        const int64_t from = CopyMayRunFrom(start);
+        const int64_t from = CopyMayRunFrom(start * 3);
         if (from != ClockNever) RunCopyFrom(from);
     }
     ScheduleNext();
@@ -187,7 +203,7 @@ void StartVramCopy() {
     Vdc.Registers[DESR] = static_cast<uint16_t>(Vdc.Registers[DESR] + words);
     VdcTiming.CopyWords = VdcTiming.CopyWordsLeft = words;
     VdcTiming.CopyEndAt = ClockNever;
-    const int64_t from = CopyMayRunFrom(ClockNow());
+    const int64_t from = CopyMayRunFrom(ClockNow() * 3);
     if (from != ClockNever) RunCopyFrom(from);
     ScheduleNext();
 }

@@ -14,7 +14,7 @@ struct VdcTimingState {
     int64_t LineStart;     // the cycle the current line began
     int64_t ScrollLatchAt; // ClockNever: none due
     int64_t CopyEndAt;     // ClockNever: no copy running
-    int64_t BlankIrqAt;    // the vertical-blank interrupt, at its line's display start
+    int64_t BlankIrqAt;    // the vertical-blank interrupt, just after its line's display start
     int64_t TableStartAt;  // the sprite-table DMA under way began then; ClockNever: none
     int32_t TableWords;    // the words of it copied so far
     int32_t CopyWords;     // words of the copy under way or waiting for the blank; 0: none
@@ -40,7 +40,7 @@ void VdcEvent();
 int64_t VdcNextEvent();
 // At each line's start (VdcLine): the line's cycle, the scroll latch asked for `latch` cycles
 // on (0: none), the vertical-blank interrupt when the line raises it (measured on the reference:
-// at the line's display start, not at its start as the raster interrupt), and the DMAs that
+// just after the line's display start, not at its start as the raster interrupt), and the DMAs that
 // start with the blank or stop at the frame's start.
 void VdcTimingLine(int64_t start, int32_t latch, bool blankIrq);
 // Before a VRAM write into the sprite table's words: the sprite-table DMA under way copies the

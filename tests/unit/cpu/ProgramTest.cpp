@@ -124,10 +124,11 @@ constexpr uint16_t ReferenceWaits[] = {0x0CBF, 0x07FA, 0x0800, 0x0882, 0x0882, 0
                                        0x07F9, 0x0881, 0x0671, 0x066B, 0x0882, 0x0882, 0x02C7,
                                        0x031E, 0x0347, 0x0347, 0x031E, 0x06B8, 0x0782, 0x07F9,
                                        0x07FA, 0x029C, 0x02D4, 0x07FA, 0x0671, 0x02D5};
-// The reference's read of $0400 and its ST1 and ST2 wait a little less than a whole cycle on
-// average (2 and 9 rounds of 20 cycles: a fifth of a cycle); ours wait the whole cycle, as its
-// other port accesses do. Those tests are held to 1%.
-constexpr size_t WaitsShorterInTheReference[] = {2, 9, 10, 25};
+// On the reference the timer-timed counts of a read of $0400 and of two video controller accesses
+// a round change with where the loop starts (the loop of two ST0s counts 0671 started at once,
+// 0662 started two or three cycles later), while timed by raster interrupts the same loops count
+// exactly as ours: a whole cycle of wait each. Those tests are held to 1%.
+constexpr size_t CountsThatMoveWithTheStart[] = {2, 9, 10, 25};
 constexpr uint16_t ReferenceFlags[] = {0x001F, 0x00DF, 0x00D5, 0x00D5, 0x0043, 0x0001, 0x005A, 0x5C10,
                                        0x5C16, 0x5F00, 0xDD99, 0x5F00, 0x5D64, 0x5C26, 0x5D09, 0xDC99,
                                        0x5D05, 0xDC99, 0xDDE9, 0x5F00, 0x5D0F, 0x0F30, 0x1F00, 0x1F00,
@@ -160,7 +161,7 @@ TEST(Programs, InstructionTimesAsTheReferenceShowsThem) {
 }
 
 TEST(Programs, VideoPortWaitStatesAsTheReferenceShowsThem) {
-    ExpectRoundsAsTheReference("cpu_waits", ReferenceWaits, WaitsShorterInTheReference);
+    ExpectRoundsAsTheReference("cpu_waits", ReferenceWaits, CountsThatMoveWithTheStart);
 }
 
 TEST(Programs, PushedStatusTmaAndDecimalAsTheReferenceShowsThem) {

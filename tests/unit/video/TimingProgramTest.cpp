@@ -58,25 +58,34 @@ int Spread(const std::vector<int>& counts, int first, int n) {
 struct CountsCase {
     const char* program;
     const char* table;
-    std::vector<int> reference; // printed by the reference at the same frame
+    std::vector<double> reference; // the mean of what the reference printed in those frames
 };
 
-// Counted in turns of a 10-cycle loop: one turn either way is where in the loop an interrupt
-// came. The raster interrupt to the vertical blank (the blank's interrupt comes at its line's
-// display start), a line, a frame; the two DMAs' lengths, in the blank and from the display.
+// Counted in turns of a 10-cycle loop, averaged over frames 51 to 98: one frame's count moves by a
+// turn with where in the loop the interrupts fell, so only the mean shows a cycle or two. A
+// line; the raster interrupt to the vertical blank's (which comes just after its line's display
+// start) and the blank's to the next raster interrupt; the two DMAs' lengths, started in the
+// blank and in the display, a copy after the sprite table's, and the table's.
 TEST(TimingProgram, CountsAsTheReferenceCountsThem) {
+    constexpr int FirstFrame = 51, Frames = 48;
     const CountsCase cases[] = {
-        {"video_raster_vblank", "one_line", {0x0025, 0x071B, 0x157D}},
-        {"video_dma_time", "results", {0x00EF, 0x27F0, 0x0078, 0x2778, 0x0074}},
+        {"video_raster_vblank", "one_line", {37.0, 1819.396, 5500.521}},
+        {"video_dma_time", "results", {239.651, 10224.0, 120.167, 10104.625, 116.0}},
     };
     for (const CountsCase& c : cases) {
         TestMachine machine;
         ASSERT_TRUE(machine.Load(c.program)) << c.program;
-        ASSERT_GT(machine.RunFrames(60), 0) << c.program;
-        const std::vector<int> counts = Results(c.program, static_cast<int>(c.reference.size()), c.table);
-        ASSERT_EQ(counts.size(), c.reference.size()) << c.program;
-        for (size_t i = 0; i < counts.size(); ++i)
-            EXPECT_NEAR(counts[i], c.reference[i], 1) << c.program << " count " << i;
+        ASSERT_GT(machine.RunFrames(FirstFrame - 1), 0) << c.program;
+        std::vector<double> sums(c.reference.size());
+        for (int frame = 0; frame < Frames; ++frame) {
+            ASSERT_GT(machine.RunFrames(1), 0) << c.program;
+            const std::vector<int> counts = Results(c.program, static_cast<int>(sums.size()), c.table);
+            ASSERT_EQ(counts.size(), sums.size()) << c.program;
+            for (size_t i = 0; i < sums.size(); ++i)
+                sums[i] += counts[i];
+        }
+        for (size_t i = 0; i < sums.size(); ++i)
+            EXPECT_NEAR(sums[i] / Frames, c.reference[i], 0.15) << c.program << " count " << i;
     }
 }
 
