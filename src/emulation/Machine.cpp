@@ -16,7 +16,6 @@
 #include "video/IO_Video.h"
 #include "video/VideoTiming.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -48,9 +47,13 @@ constexpr auto Installs = [] {
     return installs;
 }();
 
-// The events on the clock: each one's cycle (ClockNever: none) and the earliest of them.
+// The events on the clock: each one's cycle (ClockNever: none), the earliest of them and which
+// one that is (the first in ClockEvent order of those at that cycle).
 int64_t EventAt[size_t(ClockEvent::Count)] = {ClockNever, ClockNever, ClockNever};
 int64_t NextAt = ClockNever;
+size_t NextEvent = 0;
+// A handler is running: what it schedules is only noted, the earliest found once it returns.
+bool Dispatching = false;
 int64_t DispatchedAt = 0;       // the cycle of the event being dispatched
 int64_t LineAt = CyclesPerLine; // the next video line's cycle
 
@@ -91,7 +94,7 @@ bool ClockCheck(const uint8_t* block) {
 // video's own events come back with its timing block, which follows this one).
 void ClockApply(const uint8_t*) {
     CycleCounter = static_cast<int32_t>(CpuCycles);
-    EventAt[size_t(ClockEvent::Video)] = ClockNever;
+    ClockSchedule(ClockEvent::Video, ClockNever);
     ClockSchedule(ClockEvent::Line, LineAt);
     TimerFollowClock();
     SoundFollowClock();
@@ -170,23 +173,43 @@ int64_t MachineNextEvent() {
     return NextAt;
 }
 
+namespace {
+void FindNextEvent() {
+    size_t first = 0;
+    for (size_t e = 1; e < std::size(EventAt); ++e)
+        if (EventAt[e] < EventAt[first]) first = e;
+    NextEvent = first;
+    NextAt = EventAt[first];
+}
+} // namespace
+
 // Ties go in ClockEvent order. Each handler sees the clock where the processor stopped, at or
 // after its event's cycle.
 void MachineDispatch(int64_t now) {
     while (NextAt <= now) {
-        size_t first = 0;
-        for (size_t e = 1; e < std::size(EventAt); ++e)
-            if (EventAt[e] < EventAt[first]) first = e;
-        DispatchedAt = EventAt[first];
-        ClockSchedule(ClockEvent(first), ClockNever);
-        Handlers[first]();
+        const size_t event = NextEvent;
+        DispatchedAt = NextAt;
+        EventAt[event] = ClockNever;
+        Dispatching = true;
+        Handlers[event]();
+        Dispatching = false;
+        FindNextEvent();
     }
 }
 
+// Only an earlier event can bring a run's end forward: the run's deadline is never later than
+// the earliest event.
 void ClockSchedule(ClockEvent event, int64_t at) {
-    EventAt[size_t(event)] = at;
-    NextAt = *std::min_element(std::begin(EventAt), std::end(EventAt));
-    CpuSetDeadline(NextAt);
+    const size_t e = size_t(event);
+    EventAt[e] = at;
+    if (Dispatching) return;
+    if (at < NextAt || (at == NextAt && e < NextEvent)) {
+        NextAt = at;
+        NextEvent = e;
+        CpuSetDeadline(at);
+    } else if (e == NextEvent) {
+        FindNextEvent();
+    }
 }
 
 } // namespace tessel
