@@ -253,7 +253,13 @@ class DebugTest : public QObject {
             Debugger().Continue();
             return WaitForStop() && CpuGetRegisters().pc == handler->address;
         };
-        QVERIFY(stopAtTheHandler());
+        // Stopped there until the history kept since the debugger opened reaches two frames
+        // back: a rerun from a moment kept inside the frame stepped back into draws only the
+        // lines below it, and the history may begin mere cycles before the first stop.
+        int stops = 0;
+        do
+            QVERIFY(stopAtTheHandler());
+        while (ClockNow() - Menu().travel().Oldest() < 2 * CyclesPerFrame && ++stops < 10);
         QVERIFY(stopAtTheHandler());
         const uint8_t frame = WorkRam[0];
         QImage before = Window().DXDraw->Snapshot();
