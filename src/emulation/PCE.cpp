@@ -352,10 +352,12 @@ namespace {
 // The run loop's part of one call, until the call's end, a pause request, a break or the last
 // frame run ahead: the processor runs to the earliest event or the end, whichever comes first,
 // and each event then runs at the instruction boundary the processor stopped at, so where a
-// call begins or ends changes nothing.
+// call begins or ends changes nothing. A pause waits for the frames being run ahead (a few
+// milliseconds at most): cut short, they would show nothing, and the paused window would keep
+// the picture run ahead of the frame before.
 int32_t RunToEvents(int32_t budget, bool& broke) {
     const int64_t start = ClockNow(), end = start + budget;
-    while (!broke && ClockNow() < end && !Paused.load(std::memory_order_relaxed)) {
+    while (!broke && ClockNow() < end && (!Paused.load(std::memory_order_relaxed) || AheadLeft > 0)) {
         broke = CpuRunUntil(std::min(end, MachineNextEvent())) != 0;
         MachineDispatch(ClockNow());
         if (FrameHooked) [[unlikely]]
@@ -409,7 +411,7 @@ void PceMarkRestore(const TMachineMark& mark) {
 void PceRunFrames(int frames) {
     AheadLeft = frames;
     bool broke = false;
-    while (AheadLeft > 0 && !broke && !Paused.load(std::memory_order_relaxed))
+    while (AheadLeft > 0 && !broke)
         RunToEvents(RunLoopBudget, broke);
     AheadLeft = 0;
 }

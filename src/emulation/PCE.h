@@ -84,8 +84,8 @@ int64_t PceRunHere(int64_t cycles, int32_t callCycles = RunLoopBudget);
 // Run-ahead's use of the run loop, on the running thread between two runs of the processor: the
 // machine exactly as it stands (the state file's bytes and what the run loop keeps beside them)
 // and back, and a run of `frames` frames from there, to the run loop's first stop after the last
-// one ends. The run stops early at a pause request or a break, and nothing of a break is
-// handled: the mark taken before undoes it.
+// one ends. A pause request waits for the run; a break stops it early, and nothing of the break
+// is handled: the mark taken before undoes it.
 struct TMachineMark {
     std::vector<uint8_t> state;
     uint32_t unclaimed[2] = {};

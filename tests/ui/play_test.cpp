@@ -402,7 +402,10 @@ class PlayTest : public QObject {
         QVERIFY(!shifted.isNull());
         QVERIFY(shifted != shown);
 
-        // Played in the window, the script draws the same picture again.
+        // Played in the window, the script draws the same picture again, over another one.
+        QTest::keyPress(Window().DXDraw, Qt::Key_Up);
+        QVERIFY(QTest::qWaitFor([&] { return Window().DXDraw->Snapshot() != shown; }));
+        QTest::keyRelease(Window().DXDraw, Qt::Key_Up);
         QVERIFY(items.StartPlaying(script));
         PcePause();
         int32_t start = Vdc.FrameCounter; // as the state has it
@@ -413,10 +416,9 @@ class PlayTest : public QObject {
             PceResume();
             return now - start;
         };
-        // Looked at seldom: a pause cuts the frames run ahead short, and those show nothing.
-        for (int waited = 0; waited < 20000 && FramesRun() <= frames; waited += 300)
-            QTest::qWait(300);
-        QVERIFY(FramesRun() > frames);
+        // Looked at often: each look pauses the machine, and a pause must not cost the picture
+        // run ahead of the frame it meets.
+        QVERIFY(QTest::qWaitFor([&] { return FramesRun() > frames; }, 20000));
         QTest::qWait(100);
         QCOMPARE(Window().DXDraw->Snapshot(), shown);
         items.StopPlaying();

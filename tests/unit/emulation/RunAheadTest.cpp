@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <map>
 #include <thread>
 
 namespace tessel::test {
@@ -135,6 +137,75 @@ TEST(RunAhead, TheWorkerPausesInTheRealTimeline) {
     EXPECT_GT(recorder.Frames(), 0);
     recorder.Stop();
     PceSetRunAhead(0);
+}
+
+// The picture after each frame of the scrolling program (one that differs in every frame), by
+// the frame count at the frame's end, run without run-ahead.
+std::map<int32_t, std::string> PlainPictures(int frames) {
+    TestMachine machine;
+    EXPECT_TRUE(machine.Load("frame_scroll"));
+    std::map<int32_t, std::string> pictures;
+    struct TSeen {
+        TestMachine& machine;
+        std::map<int32_t, std::string>& pictures;
+    } seen{machine, pictures};
+    auto keep = [](void* context) {
+        auto& s = *static_cast<TSeen*>(context);
+        s.pictures[Vdc.FrameCounter] = s.machine.FrameHash();
+    };
+    EXPECT_TRUE(PceAddFrameObserver(keep, &seen));
+    machine.RunFrames(frames);
+    PceRemoveFrameObserver(keep, &seen);
+    return pictures;
+}
+
+// The machine's clock, which when armed holds the worker in a real frame's pacing wait until a
+// pause has been asked for: the pause then always meets the frame before its frames run ahead.
+class PauseInThePacingWait final : public Clock {
+  public:
+    explicit PauseInThePacingWait(VirtualClock& clock) : clock_(clock) {}
+    int64_t Counter() override { return clock_.Counter(); }
+    int64_t Frequency() override { return clock_.Frequency(); }
+    uint32_t TickMs() override { return clock_.TickMs(); }
+    void SleepUntil(int64_t count) override {
+        if (armed.exchange(false)) {
+            waiting = true;
+            while (!PceIsPaused())
+                std::this_thread::yield();
+        }
+        clock_.SleepUntil(count);
+    }
+    std::atomic<bool> armed{false}, waiting{false};
+
+  private:
+    VirtualClock& clock_;
+};
+
+// Paused in the wait, the worker still runs that frame's frames ahead: the window shows the
+// frame run ahead of the frame it stands at, not the one run ahead of the frame before.
+TEST(RunAhead, APauseInThePacingWaitShowsTheFrameRunAhead) {
+    const std::map<int32_t, std::string> plain = PlainPictures(60);
+    for (int ahead = 1; ahead <= RunAheadMax; ++ahead) {
+        SCOPED_TRACE(ahead);
+        TestMachine machine;
+        PauseInThePacingWait clock(machine.clock);
+        Host().clock = &clock;
+        ASSERT_TRUE(machine.Load("frame_scroll"));
+        PceSetRunAhead(ahead);
+        for (int round = 0; round < 6; ++round) {
+            clock.armed = true;
+            PceResume();
+            while (!clock.waiting)
+                std::this_thread::yield();
+            clock.waiting = false;
+            PcePause();
+            const auto expected = plain.find(Vdc.FrameCounter + ahead);
+            ASSERT_NE(expected, plain.end()) << "frame " << Vdc.FrameCounter;
+            EXPECT_EQ(machine.FrameHash(), expected->second)
+                << "round " << round << ", frame " << Vdc.FrameCounter;
+        }
+        PceSetRunAhead(0);
+    }
 }
 
 } // namespace
