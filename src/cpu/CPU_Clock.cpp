@@ -10,6 +10,11 @@
 
 namespace tessel {
 
+int64_t CpuCyclesNow() {
+    CpuCycles += static_cast<int32_t>(static_cast<uint32_t>(CycleCounter) - static_cast<uint32_t>(CpuCycles));
+    return CpuCycles;
+}
+
 uint8_t IoRead(uint16_t address, int32_t after) {
     Publish(address, after);
     uint8_t value = IoPage.read[address & 0x1FFF]();
@@ -19,6 +24,11 @@ uint8_t IoRead(uint16_t address, int32_t after) {
 
 void IoWrite(uint16_t address, uint8_t value, int32_t after) {
     IoWriteInline(address, value, after);
+}
+
+int64_t ClockNow() {
+    if (!RunClock.running) return CpuCyclesNow();
+    return RunClock.end - RunClock.budget - RunClock.after;
 }
 
 void ClockStall(int32_t cycles) {

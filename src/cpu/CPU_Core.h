@@ -2,7 +2,6 @@
 // the access paths and the suspended block transfer.
 #pragma once
 #include "cpu/CPU.h"
-#include "io/Clock.h"
 #include "io/IO.h"
 #include "io/IO_IRQ.h"
 
@@ -82,11 +81,31 @@ void CpuRomWrite(uint16_t address);
 // After a state load: the window is taken from a page that shows one (else the first).
 void CpuRecoverRomWindow();
 
+// The run's clock. Inside a run the instruction under way ends at cycle `end - budget`, the run
+// loop keeping `budget` in a register; before an I/O handler is called the budget and the cycles of
+// the instruction after the access are published here, so that the handler sees the cycle of its
+// access (ClockNow), may stretch the access (ClockStall) or bring the run's end forward
+// (CpuSetDeadline); the budget is taken back after the call. The run's stretch ends when the
+// budget goes below 0, at the caller's deadline or earlier.
+struct TRunClock {
+    int64_t end;      // the stretch's last cycle: an instruction ending after it ends the stretch
+    int64_t deadline; // the caller's, or earlier when a handler brought it forward
+    int32_t budget;   // as published for a handler
+    int32_t after;    // the cycles of the instruction after the access being served
+    uint8_t requests; // IrqStatus before the handler: a request it raises ends the stretch
+    bool running;
+};
+extern TRunClock RunClock;
+
 // The speed: 0 fast (7.16 MHz), SlowShift slow (1.79 MHz, a processor cycle four of the clock's).
 constexpr uint8_t SlowShift = 2;
 extern uint8_t CpuSpeedShift;
 // A run's result inside the processor: the speed has switched, the run goes on in the other build.
 constexpr int32_t SpeedSwitched = -5;
+
+// CpuCycles between runs, moved first by as much as CycleCounter was changed from outside (a
+// state loaded, a test).
+int64_t CpuCyclesNow();
 
 // An access to the video controller or colour encoder ports takes a cycle more.
 TESSEL_INLINE int32_t WaitState(uint16_t address) {

@@ -3,8 +3,6 @@
 // its next event at the exact cycle it falls, so that the machine does the same whatever size
 // of run-loop call the host chooses.
 #pragma once
-#include "cpu/CPU.h"
-
 #include <cstdint>
 
 namespace tessel {
@@ -18,35 +16,9 @@ constexpr int32_t LinesPerFrame = 263;
 constexpr int32_t CyclesPerFrame = LinesPerFrame * CyclesPerLine;    // 119,665
 constexpr double FramesPerSecond = CyclesPerSecond / CyclesPerFrame; // 59.826
 
-// The run's clock. Inside a run the instruction under way ends at cycle `end - budget`, the run
-// loop keeping `budget` in a register; before an I/O handler is called the budget and the cycles of
-// the instruction after the access are published here, so that the handler sees the cycle of its
-// access (ClockNow), may stretch the access (ClockStall) or bring the run's end forward
-// (CpuSetDeadline); the budget is taken back after the call. The run's stretch ends when the
-// budget goes below 0, at the caller's deadline or earlier.
-struct TRunClock {
-    int64_t end;      // the stretch's last cycle: an instruction ending after it ends the stretch
-    int64_t deadline; // the caller's, or earlier when a handler brought it forward
-    int32_t budget;   // as published for a handler
-    int32_t after;    // the cycles of the instruction after the access being served
-    uint8_t requests; // IrqStatus before the handler: a request it raises ends the stretch
-    bool running;
-};
-extern TRunClock RunClock;
-
-// CpuCycles between runs, moved first by as much as CycleCounter was changed from outside (a
-// state loaded, a test).
-inline int64_t CpuCyclesNow() {
-    CpuCycles += static_cast<int32_t>(static_cast<uint32_t>(CycleCounter) - static_cast<uint32_t>(CpuCycles));
-    return CpuCycles;
-}
-
 // The exact cycle now: inside an I/O handler, the cycle of that access; between runs, the cycle
-// the machine has reached. (The processor's; inline, as every event and many accesses ask.)
-inline int64_t ClockNow() {
-    if (!RunClock.running) return CpuCyclesNow();
-    return RunClock.end - RunClock.budget - RunClock.after;
-}
+// the machine has reached. (The processor's.)
+int64_t ClockNow();
 // Called by an I/O handler: the current access takes that many more cycles. (The processor's.)
 void ClockStall(int32_t cycles);
 
