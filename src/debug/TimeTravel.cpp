@@ -50,6 +50,14 @@ class TCountsKept {
     std::vector<uint32_t> counts_;
 };
 
+// The first frame whose every line is drawn after now: the one in progress while the beam has
+// drawn none of it yet (before its first drawn line, or in the blank after the last frame's
+// end), else the next one.
+int32_t FirstWholeFrame() {
+    const bool undrawn = Vdc.CurrentLine >= Vdc.DisplayEndLine || Vdc.CurrentLine < Vdc.FirstDrawnLine;
+    return Vdc.FrameCounter + (undrawn ? 1 : 2);
+}
+
 } // namespace
 
 TTimeTravel::TRerun::TRerun(const TTimeTravel& travel) {
@@ -108,7 +116,7 @@ void TTimeTravel::Keep() {
     if (!moments_.empty() && now <= moments_.back().cycle) return;
     StateBytesInto(scratch_);
     buffer_.Push(scratch_);
-    TMoment moment{now, DebugCallStack(), {}};
+    TMoment moment{now, DebugCallStack(), {}, Vdc.FrameCounter, FirstWholeFrame()};
     std::copy(std::begin(Joypad.PadStates), std::end(Joypad.PadStates), moment.pads.begin());
     moments_.push_back(std::move(moment));
     while (moments_.size() > buffer_.Frames()) // the cap let the oldest go
@@ -130,6 +138,16 @@ int64_t TTimeTravel::Oldest() const {
 int TTimeTravel::Before(int64_t cycle) const {
     for (size_t i = moments_.size(); i-- > 0;)
         if (moments_[i].cycle < cycle) return static_cast<int>(i);
+    return -1;
+}
+
+// The frames finished at `cycle` are at least those finished at the last snapshot before it.
+int TTimeTravel::WholeBefore(int64_t cycle) const {
+    int index = Before(cycle + 1);
+    if (index < 0) return -1;
+    const int32_t frames = moments_[static_cast<size_t>(index)].frames;
+    for (; index >= 0; --index)
+        if (moments_[static_cast<size_t>(index)].wholeFrom <= frames) return index;
     return -1;
 }
 
@@ -158,9 +176,10 @@ bool TTimeTravel::RunTo(int64_t cycle) {
 }
 
 bool TTimeTravel::Jump(int64_t cycle) {
-    // From a frame's length before the moment where history reaches that far, so that the last
-    // frame end before it runs again and the window shows that frame's picture.
-    int index = Before(cycle + 1 - CyclesPerFrame);
+    // From where the picture shown at the moment is drawn again whole, so that the window shows
+    // that frame's picture; else from a frame's length before it, or from the oldest snapshot.
+    int index = WholeBefore(cycle);
+    if (index < 0) index = Before(cycle + 1 - CyclesPerFrame);
     if (index < 0) index = Before(cycle + 1);
     if (index < 0) return false;
     bool reached = false;
@@ -239,7 +258,8 @@ bool TTimeTravel::BackLine(const TDebugInfo& info) {
 
 bool TTimeTravel::BackFrame() {
     int64_t target = ClockNow() - CyclesPerFrame;
-    if (target < Oldest()) return false;
+    // Refused, as past the oldest moment, when that frame's picture began before the history.
+    if (target < Oldest() || WholeBefore(target) < 0) return false;
     Keep();
     return Jump(target);
 }

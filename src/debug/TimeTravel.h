@@ -62,6 +62,8 @@ class TTimeTravel {
         int64_t cycle;
         std::vector<TCallFrame> calls;
         std::array<uint8_t, PadCount> pads; // as the last poll before it left them
+        int32_t frames;                     // the frames finished when it was kept
+        int32_t wholeFrom;                  // the first frame a rerun from it draws every line of
     };
     // While rerunning: no sound reaches the device, and each poll of the pads gives what the
     // poll at that moment gave when the frames were first played.
@@ -83,6 +85,9 @@ class TTimeTravel {
     bool Jump(int64_t cycle);
     // The last snapshot before `cycle`, or -1.
     int Before(int64_t cycle) const;
+    // The last snapshot at or before `cycle` from which a rerun draws the picture shown at
+    // `cycle` whole, or -1.
+    int WholeBefore(int64_t cycle) const;
     // Runs from snapshot `index` to `until`, calling `observe` with every instruction.
     void Replay(size_t index, int64_t until, TInstructionObserver observe, void* context);
     // The breakpoint hits between snapshot `index` and `until`, by their cycle.

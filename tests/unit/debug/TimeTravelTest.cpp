@@ -10,6 +10,7 @@
 #include "io/Clock.h"
 #include "support/Machine.h"
 #include "support/SourceLines.h"
+#include "video/IO_Video.h"
 
 #include <gtest/gtest.h>
 
@@ -72,9 +73,12 @@ TEST_F(TimeTravelTest, BackOneInstructionAndOneFrameGiveTheMachineAsItWas) {
     EXPECT_GE(back, ahead - 119665);
     EXPECT_LT(back, ahead - 119665 + 16);
     std::vector<uint8_t> landed = StateBytes();
-    while (travel_.BackFrame()) { // nothing is kept from before the start
+    // Nothing is kept from before the start, and before the first frame's end no picture was
+    // shown: back into the first frame whose picture the history holds, not past it.
+    while (travel_.BackFrame()) {
     }
-    EXPECT_LT(ClockNow() - travel_.Oldest(), 119665);
+    EXPECT_EQ(Vdc.FrameCounter, 1);
+    EXPECT_LT(ClockNow() - travel_.Oldest(), 2 * 119665);
     travel_.Stop();
     ASSERT_TRUE(machine_.Load("debug_steps"));
     DebugForgetStop();
@@ -184,6 +188,45 @@ TEST(TimeTravelInterruptTest, BackFromAHandlersFirstInstructionToTheOneTheInterr
     }
     travel.Stop();
     DebugTrackCalls(false);
+}
+
+// Runs to a cycle (the first instruction boundary at or after it); the picture presented then.
+std::string PictureAt(TestMachine& machine, int64_t cycle) {
+    DebugRunToCycle(cycle);
+    EXPECT_LT(machine.RunCycles(cycle - ClockNow() + 64), 0);
+    return machine.FrameHash();
+}
+
+TEST(TimeTravelFrameTest, BackAFrameShowsThatFramesWholePictureOrStaysPut) {
+    constexpr int64_t Frame = 119665;
+    const int64_t begun = Frame + Frame / 2; // the history begins in the middle of a frame
+    const int64_t first = begun + Frame + 23, second = first + Frame;
+    TestMachine machine;
+    ASSERT_TRUE(machine.Load("frame_scroll"));
+    DebugForgetStop();
+    // The pictures a run from power-on presents at those moments (each frame's differs).
+    const std::string atFirst = PictureAt(machine, first), atSecond = PictureAt(machine, second);
+    ASSERT_NE(atFirst, atSecond);
+
+    ASSERT_TRUE(machine.Load("frame_scroll"));
+    DebugForgetStop();
+    PictureAt(machine, begun);
+    TTimeTravel travel;
+    travel.Start();
+    // The picture shown a frame before this was begun before the history: it cannot be drawn
+    // again whole, so the step is refused.
+    PictureAt(machine, first + Frame);
+    const int64_t now = ClockNow();
+    const std::string shown = machine.FrameHash();
+    EXPECT_FALSE(travel.BackFrame());
+    EXPECT_EQ(ClockNow(), now);
+    EXPECT_EQ(machine.FrameHash(), shown);
+    // A frame on, the frame before lies wholly inside the history.
+    PictureAt(machine, second + Frame);
+    ASSERT_TRUE(travel.BackFrame());
+    EXPECT_LT(ClockNow() - second, 16);
+    EXPECT_EQ(machine.FrameHash(), atSecond);
+    travel.Stop();
 }
 
 TEST_F(TimeTravelTest, ALoadedStateOrAResetStartsTheHistoryAndTheCallsAfresh) {
