@@ -42,7 +42,8 @@ class TTimeTravel {
     // To the start of the source line run before the current one at this call depth or an outer
     // one (into a line that called a subroutine, not into the subroutine).
     bool BackLine(const TDebugInfo& info);
-    // To the same moment one video frame (119,665 cycles) earlier.
+    // To the same moment one video frame (119,665 cycles) earlier; refused when the picture
+    // shown then began before the history (it could not be drawn again whole).
     bool BackFrame();
     // To the last instruction before now that wrote the byte at a logical address.
     bool BackToWrite(uint16_t address);
