@@ -77,7 +77,7 @@ TEST_F(TimeTravelTest, BackOneInstructionAndOneFrameGiveTheMachineAsItWas) {
     // shown: back into the first frame whose picture the history holds, not past it.
     while (travel_.BackFrame()) {
     }
-    EXPECT_EQ(Vdc.FrameCounter, 1);
+    EXPECT_EQ(int32_t{Vdc.FrameCounter}, 1); // a copy: the field is packed
     EXPECT_LT(ClockNow() - travel_.Oldest(), 2 * 119665);
     travel_.Stop();
     ASSERT_TRUE(machine_.Load("debug_steps"));
