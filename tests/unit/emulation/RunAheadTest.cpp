@@ -151,7 +151,8 @@ std::map<int32_t, std::string> PlainPictures(int frames) {
     } seen{machine, pictures};
     auto keep = [](void* context) {
         auto& s = *static_cast<TSeen*>(context);
-        s.pictures[Vdc.FrameCounter] = s.machine.FrameHash();
+        const int32_t frame = Vdc.FrameCounter; // a copy: the field is packed
+        s.pictures[frame] = s.machine.FrameHash();
     };
     EXPECT_TRUE(PceAddFrameObserver(keep, &seen));
     machine.RunFrames(frames);
