@@ -19,6 +19,7 @@ struct TCheat {
     uint32_t address; // physical, in the RAM banks $F7-$FB
     uint8_t value;    // written
     int16_t compare;  // -1: always; otherwise only while the byte holds this
+    bool operator==(const TCheat&) const = default;
 };
 
 // `ADDR:VAL[:CMP]` in hexadecimal. Only RAM may be patched: an address in ROM, the hardware

@@ -3,7 +3,6 @@
 #include "emulation/BinaryFile.h"
 #include "io/IO_Joystick.h"
 
-#include <algorithm>
 #include <sstream>
 
 namespace tessel {
@@ -62,12 +61,7 @@ void TInputRecorder::Observe(const uint8_t* pads, void* self) {
 }
 
 bool TInputRecorder::Replaced() const {
-    if (timeline_ != PceTimeline() || region_ != PceRegion()) return true;
-    std::vector<TCheat> cheats = PceCheats();
-    return !std::equal(cheats.begin(), cheats.end(), cheats_.begin(), cheats_.end(),
-                       [](const TCheat& a, const TCheat& b) {
-                           return a.address == b.address && a.value == b.value && a.compare == b.compare;
-                       });
+    return timeline_ != PceTimeline() || region_ != PceRegion() || PceCheats() != cheats_;
 }
 
 std::string TInputRecorder::Script() const {
