@@ -11,6 +11,7 @@ namespace tessel {
 // the processor's 7.16 MHz; a line is 1365 master clocks, 455 processor cycles, and a frame 263
 // lines, so the console shows 59.83 frames a second, not 60.
 constexpr double CyclesPerSecond = 630e6 / 88; // 7,159,090.9
+constexpr int32_t MasterClocksPerCycle = 3;
 constexpr int32_t CyclesPerLine = 455;
 constexpr int32_t LinesPerFrame = 263;
 constexpr int32_t CyclesPerFrame = LinesPerFrame * CyclesPerLine;    // 119,665

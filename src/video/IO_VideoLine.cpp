@@ -30,7 +30,7 @@ int32_t PartialDot = 0;
 
 // The display dot the beam is at in the current line, cut to 0..the display width.
 int32_t BeamDisplayDot() {
-    const int64_t masters = (ClockNow() - VdcTiming.LineStart - DisplayStartCycles()) * 3;
+    const int64_t masters = (ClockNow() - VdcTiming.LineStart - DisplayStartCycles()) * MasterClocksPerCycle;
     return static_cast<int32_t>(std::clamp<int64_t>(masters / MasterClocksPerDot(), 0, DrawnWidth()));
 }
 
@@ -189,8 +189,8 @@ void VdcLine(int64_t start) {
 }
 
 TBeam VdcBeam() {
-    return {Vdc.CurrentLine,
-            static_cast<int32_t>((ClockNow() - VdcTiming.LineStart) * 3 / MasterClocksPerDot())};
+    return {Vdc.CurrentLine, static_cast<int32_t>((ClockNow() - VdcTiming.LineStart) * MasterClocksPerCycle /
+                                                  MasterClocksPerDot())};
 }
 
 void VdcDrawLinesBefore(int32_t end) {

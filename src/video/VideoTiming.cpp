@@ -40,7 +40,7 @@ namespace {
 // A line is 1365 master clocks. It starts as the last line's display ends, and its own display
 // begins that much later less its width, less two master clocks (measured on the reference
 // with raster bars).
-constexpr int32_t LineMasterClocks = 3 * CyclesPerLine, DisplayEndLag = -2;
+constexpr int32_t LineMasterClocks = MasterClocksPerCycle * CyclesPerLine, DisplayEndLag = -2;
 // The vertical-blank interrupt comes this many cycles after its line's display starts (measured
 // on the reference: a raster interrupt to the blank's, against the blank's to the next raster).
 constexpr int32_t BlankIrqLag = 6;
@@ -55,7 +55,7 @@ int64_t WordsMasterClocks(int32_t words) {
 }
 
 int64_t CycleAtOrAfter(int64_t masterClock) {
-    return (masterClock + 2) / 3;
+    return (masterClock + MasterClocksPerCycle - 1) / MasterClocksPerCycle;
 }
 
 int64_t CopyCycles(int32_t words) {
@@ -63,7 +63,7 @@ int64_t CopyCycles(int32_t words) {
 }
 
 int64_t TableEndMasterClock() {
-    return VdcTiming.TableStartAt * 3 + WordsMasterClocks(TableWordCount);
+    return VdcTiming.TableStartAt * MasterClocksPerCycle + WordsMasterClocks(TableWordCount);
 }
 
 int64_t TableEndAt() {
@@ -72,7 +72,8 @@ int64_t TableEndAt() {
 
 // The sprite-table DMA copies word i as its time comes: a word written before it shows.
 void CopyTableUpTo(int64_t cycle) {
-    const int64_t reached = (cycle - VdcTiming.TableStartAt) * 3 / (DotsPerCopiedWord * MasterClocksPerDot());
+    const int64_t reached =
+        (cycle - VdcTiming.TableStartAt) * MasterClocksPerCycle / (DotsPerCopiedWord * MasterClocksPerDot());
     const int32_t words =
         static_cast<int32_t>(std::clamp<int64_t>(reached, VdcTiming.TableWords, TableWordCount));
     uint16_t* table = &Vdc.SpriteTable[0][0];
@@ -121,7 +122,8 @@ void RunCopyFrom(int64_t masterClock) {
 void StopCopyAt(int64_t cycle) {
     if (VdcTiming.CopyEndAt == ClockNever || VdcTiming.CopyEndAt <= cycle) return;
     const int64_t started = VdcTiming.CopyEndAt - CopyCycles(VdcTiming.CopyWordsLeft);
-    const int64_t done = (cycle - started) * 3 / (DotsPerCopiedWord * MasterClocksPerDot());
+    const int64_t done =
+        (cycle - started) * MasterClocksPerCycle / (DotsPerCopiedWord * MasterClocksPerDot());
     VdcTiming.CopyWordsLeft -=
         static_cast<int32_t>(std::clamp<int64_t>(done, 0, VdcTiming.CopyWordsLeft - 1));
     VdcTiming.CopyEndAt = ClockNever;
@@ -151,7 +153,7 @@ int32_t MasterClocksPerDot() {
 }
 
 int32_t DisplayStartCycles() {
-    return (LineMasterClocks - DrawnWidth() * MasterClocksPerDot() + DisplayEndLag) / 3;
+    return (LineMasterClocks - DrawnWidth() * MasterClocksPerDot() + DisplayEndLag) / MasterClocksPerCycle;
 }
 
 void VdcEvent() {
@@ -185,7 +187,7 @@ void VdcTimingLine(int64_t start, int32_t latch, bool blankIrq) {
     if (Vdc.CurrentLine == Vdc.DisplayEndLine + 1) StartTable(start);
     if (Vdc.CurrentLine == 0 && !VdcTiming.BurstMode) StopCopyAt(start);
     if (VdcTiming.CopyWords > 0 && VdcTiming.CopyEndAt == ClockNever) {
-        const int64_t from = CopyMayRunFrom(start * 3);
+        const int64_t from = CopyMayRunFrom(start * MasterClocksPerCycle);
         if (from != ClockNever) RunCopyFrom(from);
     }
     ScheduleNext();
@@ -203,7 +205,7 @@ void StartVramCopy() {
     Vdc.Registers[DESR] = static_cast<uint16_t>(Vdc.Registers[DESR] + words);
     VdcTiming.CopyWords = VdcTiming.CopyWordsLeft = words;
     VdcTiming.CopyEndAt = ClockNever;
-    const int64_t from = CopyMayRunFrom(ClockNow() * 3);
+    const int64_t from = CopyMayRunFrom(ClockNow() * MasterClocksPerCycle);
     if (from != ClockNever) RunCopyFrom(from);
     ScheduleNext();
 }
