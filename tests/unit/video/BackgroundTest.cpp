@@ -148,14 +148,19 @@ TEST(Background, TileIsRebuiltOncePerChange) {
     EXPECT_EQ(TileDirty[5], 0);
 }
 
-// Lines drawn one at a time from one map row share the tiles fetched for the first until VRAM
-// changes: a map entry and a tile row written between them show from the next line drawn.
-TEST(Background, LinesOfOneMapRowSeeVramWrittenBetweenThem) {
+// A 256-dot background, on, whose first map row is tile `tile` in palette `palette` throughout.
+void ShowOneTileRow(uint16_t tile, uint16_t palette) {
     ClearVideo();
     SetGeometry(0x00, 31);
     Vdc.Registers[CR] = 0x80;
     for (int i = 0; i < 32; ++i)
-        Vram[i] = 0x3000 | 5; // tile 5, palette 3
+        Vram[i] = static_cast<uint16_t>(palette << 12 | tile);
+}
+
+// Lines drawn one at a time from one map row share the tiles fetched for the first until VRAM
+// changes: a map entry and a tile row written between them show from the next line drawn.
+TEST(Background, LinesOfOneMapRowSeeVramWrittenBetweenThem) {
+    ShowOneTileRow(5, 3);
     for (int row = 0; row < 8; ++row)
         Vram[5 * 16 + row] = 0x00FF; // index 1 everywhere
     DrawBackgroundLines(0, 0);
@@ -175,11 +180,7 @@ TEST(Background, LinesOfOneMapRowSeeVramWrittenBetweenThem) {
 
 // A palette changed between two drawn ranges shows in the second one, in every pixel position.
 TEST(Background, ColourChangesShowAtTheNextDraw) {
-    ClearVideo();
-    SetGeometry(0x00, 31);
-    Vdc.Registers[CR] = 0x80;
-    for (int i = 0; i < 32; ++i)
-        Vram[i] = 0x7000 | 6; // tile 6, palette 7
+    ShowOneTileRow(6, 7);
     for (int row = 0; row < 8; ++row)
         Vram[6 * 16 + 8 + row] = 0x00FF; // index 4 everywhere
     DrawBackgroundLines(0, 0);
@@ -198,11 +199,7 @@ TEST(Background, OneChangedColourChangesOnlyItsPixels) {
     for (int run = 0; run < 6; ++run) {
         const bool fourFirst = run & 1;
         if (!UseCompose(ComposeWays[run / 2])) continue;
-        ClearVideo();
-        SetGeometry(0x00, 31);
-        Vdc.Registers[CR] = 0x80;
-        for (int i = 0; i < 32; ++i)
-            Vram[i] = 0x7000 | 6; // tile 6, palette 7
+        ShowOneTileRow(6, 7);
         // Colour 4 (plane 2) on pixels 0-3 and colour 9 (planes 0 and 3) on pixels 4-7, or the
         // other way round.
         const uint16_t fourBits = fourFirst ? 0xF0 : 0x0F, nineBits = fourBits ^ 0xFF;
