@@ -19,6 +19,7 @@ namespace tessel {
 namespace {
 
 FrameSink* Sink = nullptr;
+bool PictureComposed = true;
 
 bool CrBit(uint16_t bit) {
     return (Vdc.Registers[CR] & bit) != 0;
@@ -107,7 +108,7 @@ void FrameEndLine() {
     Vdc.Status &= ~StatusCollision;
     if (SpriteZeroCollides()) Vdc.Status |= StatusCollision;
     AdvanceTo(Vdc.LastDrawnLine + 1);
-    if (!Vdc.FrameSkip) ComposePicture();
+    if (!Vdc.FrameSkip && PictureComposed) ComposePicture();
     FrameEnd();
 }
 
@@ -162,6 +163,10 @@ bool BlankInterrupt(int32_t line, bool raster) {
 
 void SetFrameSink(FrameSink* sink) {
     Sink = sink;
+}
+
+void SetPictureComposed(bool composed) {
+    PictureComposed = composed;
 }
 
 void VdcLine(int64_t start) {
