@@ -148,9 +148,5 @@ void VdcCatchUpDots();
 // Where VdcLine hands each finished frame at the last display line. Without a sink frames are
 // dropped and none is skipped.
 void SetFrameSink(FrameSink* sink);
-// Whether a finished frame is composed into the picture handed over (so from the start). A host
-// that looks at no picture turns it off (the headless runner asked for no hash or screenshot):
-// the frames still go to the sink, their pixels those of the last frame composed.
-void SetPictureComposed(bool composed);
 
 } // namespace tessel

@@ -19,7 +19,6 @@ namespace tessel {
 namespace {
 
 FrameSink* Sink = nullptr;
-bool PictureComposed = true;
 
 bool CrBit(uint16_t bit) {
     return (Vdc.Registers[CR] & bit) != 0;
@@ -108,7 +107,7 @@ void FrameEndLine() {
     Vdc.Status &= ~StatusCollision;
     if (SpriteZeroCollides()) Vdc.Status |= StatusCollision;
     AdvanceTo(Vdc.LastDrawnLine + 1);
-    if (!Vdc.FrameSkip && PictureComposed) ComposePicture();
+    if (!Vdc.FrameSkip) ComposePicture();
     FrameEnd();
 }
 
@@ -163,10 +162,6 @@ bool BlankInterrupt(int32_t line, bool raster) {
 
 void SetFrameSink(FrameSink* sink) {
     Sink = sink;
-}
-
-void SetPictureComposed(bool composed) {
-    PictureComposed = composed;
 }
 
 void VdcLine(int64_t start) {

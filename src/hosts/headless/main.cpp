@@ -248,8 +248,6 @@ int Run(const Options& options) {
         }
     }
     HeadlessHost host(sound.get());
-    // Only the last picture is ever looked at, and only when asked for.
-    SetPictureComposed(options.hash || !options.screenshot.empty());
     if (!options.input.empty()) {
         std::string error;
         if (!host.input.Load(options.input, error)) {

@@ -1,7 +1,6 @@
 // The line clock: vertical blank, frame end, raster compare, interrupts and the sprite DMA.
 #include "unit/video/VdcTestSupport.h"
 #include "video/Background.h"
-#include "video/Picture.h"
 
 #include <set>
 
@@ -418,26 +417,6 @@ TEST_F(VdcLines, TheFrameEndHandsTheWholePictureToTheSink) {
         RunToLine(0);
         EXPECT_EQ(sink.frames.size(), 1u) << "one frame a frame";
     }
-}
-
-// A host that looks at no picture turns composing off: every frame is still handed over drawn
-// (the presenter polls and paces on it), the picture left as the last composed frame made it.
-TEST_F(VdcLines, FramesNotComposedAreHandedOverAndLeaveThePicture) {
-    SetReg(CR, 0x0080); // background on over a blank map: the backdrop colour everywhere
-    SetColour(0, 0x1FF);
-    RunToLine(0);
-    RunToLine(0);
-    const uint16_t white = Picture[120][128];
-    SetColour(0, 0x038);
-    SetPictureComposed(false);
-    sink.frames.clear();
-    RunToLine(0);
-    SetPictureComposed(true);
-    ASSERT_EQ(sink.frames.size(), 1u);
-    EXPECT_NE(sink.frames[0].pixels, nullptr) << "a drawn frame, not a skipped one";
-    EXPECT_EQ(Picture[120][128], white);
-    RunToLine(0);
-    EXPECT_NE(Picture[120][128], white) << "composed again once turned on";
 }
 
 } // namespace
