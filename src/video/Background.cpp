@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #if defined(__x86_64__) || defined(__i386__)
@@ -71,22 +72,21 @@ struct MapTiles {
     uint32_t palettes[MaxTilesPerLine];
 };
 
-// Fetches TilesPerLine tiles (cut to 1..MaxTilesPerLine) from map word mapIndex on along its
-// map row, wrapping at the row's end, and rebuilds those that are stale.
-void FetchMapTiles(MapTiles& tiles, uint32_t mapIndex) {
+// Tiles `from` to `to` - 1 of those from map word `first` on along its map row (wrapping at the
+// row's end), those that are stale rebuilt.
+void FetchMapTiles(MapTiles& tiles, uint32_t first, int32_t from, int32_t to) {
     const uint32_t columnMask = static_cast<uint32_t>(Vdc.BatColumnMask);
-    const uint32_t rowBaseMask = static_cast<uint32_t>(Vdc.BatRowBaseMask);
-    tiles.count = std::clamp(int32_t{Vdc.TilesPerLine}, 1, MaxTilesPerLine);
-    for (int32_t n = 0; n < tiles.count; ++n) {
-        const uint32_t entry = Vram[mapIndex & VramMask];
+    const uint32_t rowBase = first & static_cast<uint32_t>(Vdc.BatRowBaseMask);
+    for (int32_t n = from; n < to; ++n) {
+        const uint32_t entry = Vram[(rowBase + ((first + static_cast<uint32_t>(n)) & columnMask)) & VramMask];
         tiles.rows[n] = CachedTile(entry & 0x7FF);
         tiles.palettes[n] = entry >> 12;
-        mapIndex = ((mapIndex + 1) & columnMask) + (mapIndex & rowBaseMask);
     }
 }
 
 // The tiles fetched last, kept while VRAM and the map's shape stay as they were: a raster effect
-// draws its lines one at a time, most of them from the same map row as the line before.
+// draws its lines one at a time, most of them from the same map row as the line before, or a few
+// columns on along it.
 struct FetchedTiles {
     MapTiles tiles;
     uint32_t mapIndex;
@@ -94,17 +94,52 @@ struct FetchedTiles {
 };
 FetchedTiles Fetched;
 
-const MapTiles& TilesFrom(uint32_t mapIndex) {
+// The tiles kept, moved `by` places towards the first (towards the last when negative); the
+// places left open are fetched.
+void MoveTiles(MapTiles& tiles, uint32_t first, int32_t by) {
+    const int32_t kept = tiles.count - std::abs(by);
+    const int32_t to = by > 0 ? 0 : -by, from = by > 0 ? by : 0;
+    std::memmove(&tiles.rows[to], &tiles.rows[from], static_cast<size_t>(kept) * sizeof tiles.rows[0]);
+    std::memmove(&tiles.palettes[to], &tiles.palettes[from],
+                 static_cast<size_t>(kept) * sizeof tiles.palettes[0]);
+    if (by > 0)
+        FetchMapTiles(tiles, first, kept, tiles.count);
+    else
+        FetchMapTiles(tiles, first, 0, -by);
+}
+
+// The widest map's columns.
+constexpr uint32_t MaxMapColumns = 128;
+
+// Along the map row of the tiles kept, a move by fewer places than there are tiles keeps some
+// of them: the places moved towards the first tile (negative: towards the last), or 0 (none kept).
+int32_t KeptTilesMove(const FetchedTiles& f, uint32_t first) {
+    const uint32_t columnMask = static_cast<uint32_t>(Vdc.BatColumnMask);
+    const uint32_t rowBaseMask = static_cast<uint32_t>(Vdc.BatRowBaseMask);
+    if (columnMask >= MaxMapColumns || (first & rowBaseMask) != (f.mapIndex & rowBaseMask)) return 0;
+    const int32_t ahead = static_cast<int32_t>((first - f.mapIndex) & columnMask);
+    const int32_t behind = static_cast<int32_t>(columnMask + 1) - ahead;
+    if (std::min(ahead, behind) >= f.tiles.count) return 0;
+    return ahead < behind ? ahead : -behind;
+}
+
+// TilesPerLine tiles (cut to 1..MaxTilesPerLine) from map word `first` on along its map row.
+const MapTiles& TilesFrom(uint32_t first) {
     FetchedTiles& f = Fetched;
-    if (VramWritten || mapIndex != f.mapIndex || f.columnMask != Vdc.BatColumnMask ||
-        f.rowBaseMask != Vdc.BatRowBaseMask || f.tilesPerLine != Vdc.TilesPerLine) {
+    const bool kept = !VramWritten && f.columnMask == Vdc.BatColumnMask &&
+                      f.rowBaseMask == Vdc.BatRowBaseMask && f.tilesPerLine == Vdc.TilesPerLine;
+    if (kept && first == f.mapIndex) return f.tiles;
+    if (const int32_t move = kept ? KeptTilesMove(f, first) : 0; move != 0) {
+        MoveTiles(f.tiles, first, move);
+    } else {
         VramWritten = false;
-        FetchMapTiles(f.tiles, mapIndex);
-        f.mapIndex = mapIndex;
+        f.tiles.count = std::clamp(int32_t{Vdc.TilesPerLine}, 1, MaxTilesPerLine);
+        FetchMapTiles(f.tiles, first, 0, f.tiles.count);
         f.columnMask = Vdc.BatColumnMask;
         f.rowBaseMask = Vdc.BatRowBaseMask;
         f.tilesPerLine = Vdc.TilesPerLine;
     }
+    f.mapIndex = first;
     return f.tiles;
 }
 
