@@ -72,6 +72,20 @@ QString OneFrameLater(const QString& text) {
             line.replace(0, match.capturedLength(), QString::number(match.captured(1).toLongLong() + 1));
     return lines.join('\n');
 }
+
+// What `read` gives with the machine parked (a running one runs on after): how this thread
+// reads what the worker writes.
+template <typename Read> auto Parked(Read read) {
+    decltype(read()) value{};
+    PceChangeParked([&] { value = read(); });
+    return value;
+}
+
+// The first pad as the game saw it at its last frame, as the recorder saw it too.
+uint8_t PadSeen() {
+    return Parked([] { return Joypad.PadStates[0]; });
+}
+constexpr uint8_t NothingHeld = 0xFF;
 } // namespace
 
 class PlayTest : public QObject {
@@ -80,6 +94,14 @@ class PlayTest : public QObject {
     std::unique_ptr<Forms> forms_;
     TForm1& Window() { return *forms_->form1; }
     QString Path(const QString& name) { return dir_.path() + "/" + name; }
+    // The key held on the picture until a frame has seen it, then let go until one has seen
+    // that: however late a busy machine runs the frames, none of the two is missed.
+    [[nodiscard]] bool PressAndRelease(Qt::Key key) {
+        QTest::keyPress(Window().DXDraw, key);
+        if (!QTest::qWaitFor([] { return PadSeen() != NothingHeld; })) return false;
+        QTest::keyRelease(Window().DXDraw, key);
+        return QTest::qWaitFor([] { return PadSeen() == NothingHeld; });
+    }
 
   private slots:
     void initTestCase() { UseScratchSettings(settingsDir_); }
@@ -255,20 +277,20 @@ class PlayTest : public QObject {
 
     void backspaceHeldRunsTheGameBackwards() {
         Window().OpenRom(RomPath("demo"), TESSEL_ROM_DIR);
-        QTest::qWait(500);
-        PcePause();
-        int32_t reached = Vdc.FrameCounter;
-        QVERIFY(Window().Speed1->Frames().Frames() > 20);
-        PceResume();
+        // The game runs until the buffer holds 20 frames, and the rewind timer steps back,
+        // at whatever pace a busy machine runs them.
+        QVERIFY(
+            QTest::qWaitFor([&] { return Parked([&] { return Window().Speed1->Frames().Frames() > 20; }); }));
+        const int32_t reached = Parked([] { return Vdc.FrameCounter; });
         QTest::keyPress(Window().DXDraw, Qt::Key_Backspace);
         QVERIFY(Window().Speed1->Rewinding());
         QCOMPARE(Window().PanelText(PanelState), QString("rewinding"));
-        QTest::qWait(200);
         QVERIFY(PceIsPaused());
-        int32_t back = Vdc.FrameCounter;
-        QVERIFY2(back < reached, qPrintable(QString("%1 then %2").arg(reached).arg(back)));
-        QTest::qWait(100);
-        QVERIFY(Vdc.FrameCounter < back);
+        const bool wentBack = QTest::qWaitFor([&] { return Vdc.FrameCounter < reached; });
+        const int32_t back = Vdc.FrameCounter;
+        QVERIFY2(wentBack, qPrintable(QString("%1 then %2").arg(reached).arg(back)));
+        QVERIFY(QTest::qWaitFor([&] { return Vdc.FrameCounter < back; }));
+        QVERIFY(PceIsPaused());
         QTest::keyRelease(Window().DXDraw, Qt::Key_Backspace);
         QVERIFY(!Window().Speed1->Rewinding());
         QVERIFY(!PceIsPaused());
@@ -279,7 +301,8 @@ class PlayTest : public QObject {
         PceItem("Re&wind (hold Backspace)")->trigger();
         QVERIFY(!Window().settings.rewind);
         Window().OpenRom(RomPath("demo"), TESSEL_ROM_DIR);
-        QTest::qWait(200);
+        // A dozen frames the buffer would have kept, however slowly a busy machine runs them.
+        QVERIFY(QTest::qWaitFor([] { return Parked([] { return Vdc.FrameCounter; }) > 12; }));
         PcePause();
         QCOMPARE(Window().Speed1->Frames().Frames(), size_t(0));
         PceResume();
@@ -297,11 +320,14 @@ class PlayTest : public QObject {
         QString script = Path("session.txt");
         QVERIFY(items.StartRecording(script));
         QVERIFY(QFileInfo::exists(script + ".state"));
+        // Held until a frame has seen it, and still as the recording stops: the script holds it
+        // from that frame to its end, and so does its playing (a press of a frame or two could
+        // come and go between two looks).
+        auto rightSeen = [] { return !(PadSeen() & PadBitRight); };
         QTest::keyPress(Window().DXDraw, Qt::Key_Right);
-        QTest::qWait(200);
-        QTest::keyRelease(Window().DXDraw, Qt::Key_Right);
-        QTest::qWait(100);
+        QVERIFY(QTest::qWaitFor(rightSeen));
         QVERIFY(items.StopRecording());
+        QTest::keyRelease(Window().DXDraw, Qt::Key_Right);
         QString text = Text(script);
         QVERIFY2(text.contains("frames counted from loading the state " + script + ".state"),
                  qPrintable(text));
@@ -310,14 +336,7 @@ class PlayTest : public QObject {
 
         QVERIFY(items.StartPlaying(script));
         QVERIFY(items.Playing());
-        bool sawRight = false;
-        for (int i = 0; i < 100 && !sawRight; ++i) {
-            QTest::qWait(10);
-            PcePause();
-            sawRight = !(Joypad.PadStates[0] & PadBitRight);
-            PceResume();
-        }
-        QVERIFY(sawRight);
+        QVERIFY(QTest::qWaitFor(rightSeen));
         items.StopPlaying();
         QVERIFY(!items.Playing());
     }
@@ -367,12 +386,8 @@ class PlayTest : public QObject {
         auto Path = [&](const char* name) { return files.filePath(name); };
         QString script = Path("timed.txt");
         QVERIFY(items.StartRecording(script));
-        for (Qt::Key key : {Qt::Key_Right, Qt::Key_Z, Qt::Key_Down, Qt::Key_X, Qt::Key_Left}) {
-            QTest::keyPress(Window().DXDraw, key);
-            QTest::qWait(70);
-            QTest::keyRelease(Window().DXDraw, key);
-            QTest::qWait(50);
-        }
+        for (Qt::Key key : {Qt::Key_Right, Qt::Key_Z, Qt::Key_Down, Qt::Key_X, Qt::Key_Left})
+            QVERIFY(PressAndRelease(key));
         QTest::qWait(250); // the picture stands still from here on
         PcePause();
         QVERIFY(items.StopRecording());
@@ -433,19 +448,14 @@ class PlayTest : public QObject {
         TRecordingItems& items = *Window().Recording1;
         QString script = Path("reset.txt");
         QVERIFY(items.StartRecording(script));
-        auto press = [this](Qt::Key key) {
-            QTest::keyPress(Window().DXDraw, key);
-            QTest::qWait(70);
-            QTest::keyRelease(Window().DXDraw, key);
-            QTest::qWait(100);
-        };
-        press(Qt::Key_Right);
-        press(Qt::Key_Z);
+        QVERIFY(PressAndRelease(Qt::Key_Right));
+        QVERIFY(PressAndRelease(Qt::Key_Z));
+        QTest::qWait(100); // the picture stands still from here on
         PcePause();
         QImage shown = Window().DXDraw->Snapshot();
         PceItem("&Reset")->trigger();
         QVERIFY(!PceIsPaused());
-        press(Qt::Key_Down);
+        QVERIFY(PressAndRelease(Qt::Key_Down));
         Modals boxes;
         QVERIFY(items.StopRecording());
         QVERIFY(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }));
