@@ -143,10 +143,12 @@ const MapTiles& TilesFrom(uint32_t first) {
     return f.tiles;
 }
 
-// Writes pixel row `row` of the fetched tiles from destination on.
-void ComposeTileLinePortable(uint16_t* destination, const MapTiles& tiles, uint32_t row) {
-    for (int32_t n = 0; n < tiles.count; ++n, destination += 8)
-        WriteTileRow(destination, tiles.rows[n][row], PairColours[tiles.palettes[n]]);
+// Writes pixel rows `row` to `row` + lines - 1 of the fetched tiles from destination on, one a
+// FrameBuffer line: the lines of one map row take one call.
+void ComposeTileLinesPortable(uint16_t* destination, const MapTiles& tiles, uint32_t row, int32_t lines) {
+    for (; lines > 0; --lines, ++row, destination += FrameBufferPitch)
+        for (int32_t n = 0; n < tiles.count; ++n)
+            WriteTileRow(destination + 8 * n, tiles.rows[n][row], PairColours[tiles.palettes[n]]);
 }
 
 #ifdef TESSEL_BYTE_SHUFFLE
@@ -170,16 +172,17 @@ __attribute__((target("ssse3"))) inline void ShuffleTile(uint16_t* destination, 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), _mm_unpacklo_epi8(low, high));
 }
 
-__attribute__((target("ssse3"))) void ComposeTileLineShuffled(uint16_t* destination, const MapTiles& tiles,
-                                                              uint32_t row) {
-    for (int32_t n = 0, count = tiles.count; n < count; ++n, destination += 8)
-        ShuffleTile(destination, tiles.rows[n][row], tiles.palettes[n]);
+__attribute__((target("ssse3"))) void ComposeTileLinesShuffled(uint16_t* destination, const MapTiles& tiles,
+                                                               uint32_t row, int32_t lines) {
+    for (; lines > 0; --lines, ++row, destination += FrameBufferPitch)
+        for (int32_t n = 0, count = tiles.count; n < count; ++n)
+            ShuffleTile(destination + 8 * n, tiles.rows[n][row], tiles.palettes[n]);
 }
 
 // Two tiles at a time, one in each half of the wide registers (whose byte shuffles look up
 // within their own half, each in its own tile's palette).
-__attribute__((target("avx2"))) void ComposeTileLineWide(uint16_t* destination, const MapTiles& tiles,
-                                                         uint32_t row) {
+__attribute__((target("avx2"))) inline void ComposeTileLineWide(uint16_t* destination, const MapTiles& tiles,
+                                                                uint32_t row) {
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     const int32_t count = tiles.count;
     int32_t n = 0;
@@ -201,10 +204,16 @@ __attribute__((target("avx2"))) void ComposeTileLineWide(uint16_t* destination, 
     }
     if (n < count) ShuffleTile(destination, tiles.rows[n][row], tiles.palettes[n]);
 }
+
+__attribute__((target("avx2"))) void ComposeTileLinesWide(uint16_t* destination, const MapTiles& tiles,
+                                                          uint32_t row, int32_t lines) {
+    for (; lines > 0; --lines, ++row, destination += FrameBufferPitch)
+        ComposeTileLineWide(destination, tiles, row);
+}
 #endif
 
-using ComposeRoutine = void (*)(uint16_t*, const MapTiles&, uint32_t);
-ComposeRoutine ComposeTileLine = ComposeTileLinePortable;
+using ComposeRoutine = void (*)(uint16_t*, const MapTiles&, uint32_t, int32_t);
+ComposeRoutine ComposeTileLines = ComposeTileLinesPortable;
 [[maybe_unused]] const bool WidestChosen = UseCompose(ComposeWay::WideShuffles);
 
 } // namespace
@@ -248,15 +257,15 @@ void UpdatePairColours() {
 }
 
 bool UseCompose(ComposeWay way) {
-    ComposeTileLine = ComposeTileLinePortable;
+    ComposeTileLines = ComposeTileLinesPortable;
     ComposeWay got = ComposeWay::Portable;
 #ifdef TESSEL_BYTE_SHUFFLE
     __builtin_cpu_init(); // it may run before the constructors that would have done it
     if (way == ComposeWay::WideShuffles && __builtin_cpu_supports("avx2")) {
-        ComposeTileLine = ComposeTileLineWide;
+        ComposeTileLines = ComposeTileLinesWide;
         got = ComposeWay::WideShuffles;
     } else if (way != ComposeWay::Portable && __builtin_cpu_supports("ssse3")) {
-        ComposeTileLine = ComposeTileLineShuffled;
+        ComposeTileLines = ComposeTileLinesShuffled;
         got = ComposeWay::Shuffles;
     }
 #endif
@@ -295,10 +304,11 @@ void DrawBackgroundLines(int32_t first, int32_t last) {
     const uint32_t scrollX = Vdc.Registers[BXR];
     uint32_t mapLine = static_cast<uint32_t>(Vdc.Registers[BYR] + first - Vdc.ByrReferenceLine);
     const int32_t fine = static_cast<int32_t>(scrollX & 7);
-    const MapTiles* tiles = nullptr;
-    for (int32_t line = first; line <= last; ++line, ++mapLine) {
-        if (line == first || (mapLine & 7) == 0) tiles = &TilesFrom(MapEntryIndex(scrollX >> 3, mapLine));
-        ComposeTileLine(&FrameBuffer[line][FrameBufferMargin - fine], *tiles, mapLine & 7);
+    for (int32_t line = first, lines; line <= last; line += lines, mapLine += static_cast<uint32_t>(lines)) {
+        const uint32_t row = mapLine & 7;
+        lines = std::min(static_cast<int32_t>(8 - row), last - line + 1);
+        ComposeTileLines(&FrameBuffer[line][FrameBufferMargin - fine],
+                         TilesFrom(MapEntryIndex(scrollX >> 3, mapLine)), row, lines);
     }
 }
 
