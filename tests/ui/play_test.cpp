@@ -185,7 +185,7 @@ class PlayTest : public QObject {
     // the headless runner draws, pixel for pixel, at 256 x 240.
     void f12WritesThePictureAtTheConsolesResolution() {
         Window().OpenRom(RomPath("video_scroll"), TESSEL_ROM_DIR);
-        QTest::qWait(300);
+        QVERIFY(WaitForFrame(18)); // well past the program's setting up
         QTest::keyClick(Window().DXDraw, Qt::Key_F12);
         QString dir = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + "/Tessel";
         QStringList files = QDir(dir).entryList({"video_scroll-*.png"});
