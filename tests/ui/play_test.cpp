@@ -73,14 +73,6 @@ QString OneFrameLater(const QString& text) {
     return lines.join('\n');
 }
 
-// What `read` gives with the machine parked (a running one runs on after): how this thread
-// reads what the worker writes.
-template <typename Read> auto Parked(Read read) {
-    decltype(read()) value{};
-    PceChangeParked([&] { value = read(); });
-    return value;
-}
-
 // The first pad as the game saw it at its last frame, as the recorder saw it too.
 uint8_t PadSeen() {
     return Parked([] { return Joypad.PadStates[0]; });
@@ -193,7 +185,7 @@ class PlayTest : public QObject {
     // the headless runner draws, pixel for pixel, at 256 x 240.
     void f12WritesThePictureAtTheConsolesResolution() {
         Window().OpenRom(RomPath("video_scroll"), TESSEL_ROM_DIR);
-        QTest::qWait(300);
+        QVERIFY(WaitForFrame(18)); // well past the program's setting up
         QTest::keyClick(Window().DXDraw, Qt::Key_F12);
         QString dir = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + "/Tessel";
         QStringList files = QDir(dir).entryList({"video_scroll-*.png"});
@@ -301,8 +293,7 @@ class PlayTest : public QObject {
         PceItem("Re&wind (hold Backspace)")->trigger();
         QVERIFY(!Window().settings.rewind);
         Window().OpenRom(RomPath("demo"), TESSEL_ROM_DIR);
-        // A dozen frames the buffer would have kept, however slowly a busy machine runs them.
-        QVERIFY(QTest::qWaitFor([] { return Parked([] { return Vdc.FrameCounter; }) > 12; }));
+        QVERIFY(WaitForFrame(12)); // a dozen frames the buffer would have kept
         PcePause();
         QCOMPARE(Window().Speed1->Frames().Frames(), size_t(0));
         PceResume();
