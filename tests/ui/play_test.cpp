@@ -189,14 +189,15 @@ class PlayTest : public QObject {
         QTest::keyClick(Window().DXDraw, Qt::Key_F12);
         QString dir = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + "/Tessel";
         QStringList files = QDir(dir).entryList({"video_scroll-*.png"});
+        QString file = files.isEmpty() ? QString() : dir + "/" + files.first();
+        QImage shot(file), reference(QString(TESSEL_SOURCE_DIR) + "/tests/reference/video_scroll.png");
+        for (const QString& name : files) // before any check: a failed run leaves none to count in the next
+            QFile::remove(dir + "/" + name);
         QCOMPARE(files.size(), 1);
-        QString file = dir + "/" + files.first();
         QVERIFY2(Window().statusBar()->currentMessage().contains(file),
                  qPrintable(Window().statusBar()->currentMessage()));
-        QImage shot(file), reference(QString(TESSEL_SOURCE_DIR) + "/tests/reference/video_scroll.png");
         QCOMPARE(shot.size(), QSize(256, 240));
         QCOMPARE(shot.convertToFormat(QImage::Format_RGB32), reference.convertToFormat(QImage::Format_RGB32));
-        QFile::remove(file);
     }
 
     void theSlotListsShowWhatIsSavedAndLoadIt() {
