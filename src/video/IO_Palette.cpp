@@ -3,6 +3,7 @@
 #include "io/IO.h"
 #include "platform/FrameSink.h"
 #include "video/IO_Video.h"
+#include "video/Picture.h"
 
 #include <bit>
 #include <cstring>
@@ -27,6 +28,7 @@ void SetDisplayColour(int entry, uint16_t value) {
             DisplayColourTable[slot] = pixel;
         DisplayPalettesWritten |= 0xFFFF;
     } else if ((entry & 15) || entry == BorderSlot) {
+        if (entry == BorderSlot) PictureBorderChanged(DisplayColourTable[entry], pixel);
         DisplayColourTable[entry] = pixel;
         DisplayPalettesWritten |= 1u << (entry >> 4);
     }
@@ -35,6 +37,7 @@ void SetDisplayColour(int entry, uint16_t value) {
 void RefreshAllColours() {
     for (int n = 0; n < 512; ++n)
         SetDisplayColour(n, Palette.Entries[n]);
+    PictureForgetBorderChanges();
 }
 
 void ClearPalette() {
@@ -43,6 +46,7 @@ void ClearPalette() {
         DisplayColourTable[n] = 0;
     }
     DisplayPalettesWritten = ~0u;
+    PictureForgetBorderChanges();
 }
 
 void AdvanceAddress() {

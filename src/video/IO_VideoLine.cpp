@@ -103,11 +103,11 @@ void FrameEnd() {
     if (Sink) Vdc.FrameSkip = Sink->FrameDone(frame);
 }
 
-void FrameEndLine() {
+void FrameEndLine(int64_t start) {
     Vdc.Status &= ~StatusCollision;
     if (SpriteZeroCollides()) Vdc.Status |= StatusCollision;
     AdvanceTo(Vdc.LastDrawnLine + 1);
-    if (!Vdc.FrameSkip) ComposePicture();
+    if (!Vdc.FrameSkip) ComposePicture(start);
     FrameEnd();
 }
 
@@ -180,7 +180,7 @@ void VdcLine(int64_t start) {
         Vdc.ByrReferenceLine = 0;
         Vdc.SavedByrReferenceLine = 0;
     } else if (line == Vdc.DisplayEndLine) {
-        FrameEndLine();
+        FrameEndLine(start);
     }
     const bool raster = RasterAndSplits(line);
     Vdc.ScrollChanged = 0;

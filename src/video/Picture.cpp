@@ -1,9 +1,11 @@
 #include "video/Picture.h"
 
+#include "io/Clock.h"
 #include "platform/FrameSink.h"
 #include "video/Background.h"
 #include "video/IO_Palette.h"
 #include "video/IO_Video.h"
+#include "video/VideoTiming.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +15,12 @@ namespace tessel {
 uint16_t Picture[PictureLines][PictureMaxWidth];
 
 namespace {
+
+constexpr int64_t LineMasterClocks = int64_t{CyclesPerLine} * MasterClocksPerCycle;
+constexpr int64_t FrameMasterClocks = int64_t{CyclesPerFrame} * MasterClocksPerCycle;
+// A colour written shows in the border this many master clocks sooner than in the display
+// (measured on the reference: the display's dots come out of the controller later).
+constexpr int64_t BorderLead = 12;
 
 // By dot clock: dots of a picture line, and the picture column of the display start for
 // HDS = 0 (HDS counts tiles of 8 dots). At 5.37 MHz the usual HDS of 2 starts at the left edge.
@@ -27,8 +35,71 @@ DotClockMode CurrentMode() {
     }
 }
 
-void FillBorder(uint16_t* row, int32_t from, int32_t to) {
-    if (to > from) std::fill(row + from, row + to, DisplayColourTable[BorderSlot]);
+// The border colour's changes of the last frame or so, each at the master clock it was written,
+// oldest first (a ring: past its size the oldest are forgotten). Empty: the border showed one
+// colour all along, the one in the colour table.
+struct BorderChange {
+    int64_t at;
+    uint16_t colour;
+};
+constexpr int32_t BorderChangesKept = 8192; // a power of two
+BorderChange BorderChanges[BorderChangesKept];
+int32_t OldestChange = 0, ChangeCount = 0;
+uint16_t ColourBeforeChanges = 0;
+
+const BorderChange& Change(int32_t n) {
+    return BorderChanges[(OldestChange + n) & (BorderChangesKept - 1)];
+}
+
+void DropOldestChange() {
+    ColourBeforeChanges = Change(0).colour;
+    OldestChange = (OldestChange + 1) & (BorderChangesKept - 1);
+    --ChangeCount;
+}
+
+// Reads the changes forward: the colour of the border dot whose scan ends at `end` (a colour
+// written during a dot shows from that dot on, as in the display).
+struct BorderWalk {
+    int32_t next = 0;
+    uint16_t colour = ColourBeforeChanges;
+    uint16_t At(int64_t end) {
+        while (next < ChangeCount && Change(next).at < end)
+            colour = Change(next++).colour;
+        return colour;
+    }
+};
+
+// When each border dot of the picture was scanned: the dot in column 0 of display line 0 ended
+// at `firstDotEnd` (master clocks), a dot lasts `dot`. A dot the beam has not reached by `now`
+// (the lines below the display, as the frame ends before them) shows what it showed a frame
+// earlier.
+struct BorderScan {
+    int64_t firstDotEnd, now;
+    int32_t dot;
+    BorderWalk scanned, frameBefore;
+    uint16_t At(int32_t line, int32_t column) {
+        const int64_t end = firstDotEnd + line * LineMasterClocks + int64_t{column} * dot;
+        return end <= now ? scanned.At(end) : frameBefore.At(end - FrameMasterClocks);
+    }
+};
+
+void FillBorder(uint16_t* row, int32_t from, int32_t to, BorderScan* scan, int32_t line) {
+    if (to <= from) return;
+    if (!scan) {
+        std::fill(row + from, row + to, DisplayColourTable[BorderSlot]);
+        return;
+    }
+    for (int32_t column = from; column < to; ++column)
+        row[column] = scan->At(line, column);
+}
+
+// Forgets the changes no later picture shows: those before the one in effect a frame ago (and
+// that one too when it is the last: the table holds its colour).
+void ForgetOldChanges(int64_t now) {
+    const int64_t frameAgo = now - FrameMasterClocks;
+    while (ChangeCount > 1 && Change(1).at <= frameAgo)
+        DropOldestChange();
+    if (ChangeCount == 1 && Change(0).at <= frameAgo) ChangeCount = 0;
 }
 
 } // namespace
@@ -45,26 +116,46 @@ PictureGeometry CurrentPictureGeometry() {
     return {mode.width, mode.leftAtZeroHds + 8 * hds, PictureTop(Vdc.Registers[VPR])};
 }
 
-void ComposePicture() {
+void PictureBorderChanged(uint16_t before, uint16_t after) {
+    if (before == after) return;
+    if (ChangeCount == 0) ColourBeforeChanges = before;
+    if (ChangeCount == BorderChangesKept) DropOldestChange();
+    BorderChanges[(OldestChange + ChangeCount) & (BorderChangesKept - 1)] = {
+        ClockNow() * MasterClocksPerCycle, after};
+    ++ChangeCount;
+}
+
+void PictureForgetBorderChanges() {
+    ChangeCount = 0;
+}
+
+void ComposePicture(int64_t lineStart) {
     const PictureGeometry geometry = CurrentPictureGeometry();
     const int32_t displayWidth = DrawnWidth();
     // Display pixels [skip, skip + shown) land at picture columns [start, start + shown).
     const int32_t start = std::clamp(geometry.left, 0, geometry.width);
     const int32_t skip = start - geometry.left;
     const int32_t shown = std::clamp(displayWidth - skip, 0, geometry.width - start);
+    const int64_t now = lineStart * MasterClocksPerCycle;
+    const int32_t dot = MasterClocksPerDot();
+    const int64_t displayStart =
+        now - Vdc.DisplayEndLine * LineMasterClocks + DisplayStartCycles() * MasterClocksPerCycle;
+    BorderScan scan{displayStart + int64_t{1 - geometry.left} * dot + BorderLead, now, dot, {}, {}};
+    BorderScan* changes = ChangeCount > 0 ? &scan : nullptr;
     for (int32_t y = 0; y < PictureLines; ++y) {
         uint16_t* row = Picture[y];
         const int32_t line = y - geometry.top;
         if (line < Vdc.FirstDrawnLine || line > Vdc.LastDrawnLine) {
-            FillBorder(row, 0, geometry.width);
+            FillBorder(row, 0, geometry.width, changes, line);
             continue;
         }
-        FillBorder(row, 0, start);
+        FillBorder(row, 0, start, changes, line);
         if (shown > 0)
             std::memcpy(row + start, &FrameBuffer[line][FrameBufferMargin + skip],
                         static_cast<size_t>(shown) * 2);
-        FillBorder(row, start + std::max(shown, 0), geometry.width);
+        FillBorder(row, start + std::max(shown, 0), geometry.width, changes, line);
     }
+    ForgetOldChanges(now);
 }
 
 } // namespace tessel

@@ -22,8 +22,16 @@ struct PictureGeometry {
 int32_t PictureTop(uint16_t vpr);
 PictureGeometry CurrentPictureGeometry();
 
+// The border colour (entry $100's display colour) changes now, from `before` to `after`: the
+// picture shows it from the dot the beam is at on.
+void PictureBorderChanged(uint16_t before, uint16_t after);
+// The colours were set all at once (reset, a loaded state, another pixel format): the border
+// shows the table's colour everywhere until it next changes.
+void PictureForgetBorderChanges();
+
 // Fills the picture from the drawn display lines (FrameBuffer lines FirstDrawnLine to
-// LastDrawnLine, which are the display lines the picture shows) and the border colour.
-void ComposePicture();
+// LastDrawnLine, which are the display lines the picture shows) and the border as the beam
+// showed it, as the line that starts at cycle `lineStart` (the display's end line) begins.
+void ComposePicture(int64_t lineStart);
 
 } // namespace tessel

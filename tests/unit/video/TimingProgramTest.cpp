@@ -141,5 +141,34 @@ TEST(TimingProgram, RasterBarsChangeColourWhereTheReferenceDoes) {
     }
 }
 
+// Bars in the border: the border colour rewritten from raster interrupts below the display,
+// above the next one and inside it, around a display narrower and shorter than the picture.
+// The frame is the reference's pixel for pixel; the rules below say where, so a failure names it.
+TEST(TimingProgram, BorderBarsChangeColourWhereTheReferenceDoes) {
+    TestMachine machine;
+    ASSERT_TRUE(machine.Load("video_border_bars"));
+    ASSERT_GT(machine.RunFrames(61), 0);
+    // Picture lines whose border begins in another colour than the line above's: two above
+    // the display (the raster lines 248 and 256 of the frame before), three inside it, and
+    // below it the blank's colour and two more bars.
+    std::vector<int> newColour;
+    for (int y = 1; y < PictureLines; ++y)
+        if (Picture[y][0] != Picture[y - 1][0]) newColour.push_back(y);
+    EXPECT_EQ(newColour, (std::vector<int>{4, 12, 49, 109, 169, 212, 220, 234}));
+    // Inside a display line the border on its right has the colour of its left.
+    for (int y = 19; y < 211; ++y)
+        ASSERT_EQ(Picture[y][255], Picture[y][0]) << "picture line " << y;
+    // Written in the middle of a line: by the blank's handler after the display's last line,
+    // and after a wait on line 200.
+    const struct { int pictureLine, column; } midLine[] = {{211, 53}, {219, 121}};
+    for (const auto& line : midLine) {
+        const uint16_t* row = Picture[line.pictureLine];
+        const int changes = static_cast<int>(
+            std::find_if(row, row + 256, [row](uint16_t dot) { return dot != row[0]; }) - row);
+        EXPECT_NEAR(changes, line.column, 1) << "picture line " << line.pictureLine;
+    }
+    EXPECT_EQ(machine.FrameHash(), "67db6cccb0c6f6ee");
+}
+
 } // namespace
 } // namespace tessel::test
