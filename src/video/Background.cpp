@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #if defined(__x86_64__) || defined(__i386__)
@@ -71,22 +72,21 @@ struct MapTiles {
     uint32_t palettes[MaxTilesPerLine];
 };
 
-// Fetches TilesPerLine tiles (cut to 1..MaxTilesPerLine) from map word mapIndex on along its
-// map row, wrapping at the row's end, and rebuilds those that are stale.
-void FetchMapTiles(MapTiles& tiles, uint32_t mapIndex) {
+// Tiles `from` to `to` - 1 of those from map word `first` on along its map row (wrapping at the
+// row's end), those that are stale rebuilt.
+void FetchMapTiles(MapTiles& tiles, uint32_t first, int32_t from, int32_t to) {
     const uint32_t columnMask = static_cast<uint32_t>(Vdc.BatColumnMask);
-    const uint32_t rowBaseMask = static_cast<uint32_t>(Vdc.BatRowBaseMask);
-    tiles.count = std::clamp(int32_t{Vdc.TilesPerLine}, 1, MaxTilesPerLine);
-    for (int32_t n = 0; n < tiles.count; ++n) {
-        const uint32_t entry = Vram[mapIndex & VramMask];
+    const uint32_t rowBase = first & static_cast<uint32_t>(Vdc.BatRowBaseMask);
+    for (int32_t n = from; n < to; ++n) {
+        const uint32_t entry = Vram[(rowBase + ((first + static_cast<uint32_t>(n)) & columnMask)) & VramMask];
         tiles.rows[n] = CachedTile(entry & 0x7FF);
         tiles.palettes[n] = entry >> 12;
-        mapIndex = ((mapIndex + 1) & columnMask) + (mapIndex & rowBaseMask);
     }
 }
 
 // The tiles fetched last, kept while VRAM and the map's shape stay as they were: a raster effect
-// draws its lines one at a time, most of them from the same map row as the line before.
+// draws its lines one at a time, most of them from the same map row as the line before, or a few
+// columns on along it.
 struct FetchedTiles {
     MapTiles tiles;
     uint32_t mapIndex;
@@ -94,24 +94,61 @@ struct FetchedTiles {
 };
 FetchedTiles Fetched;
 
-const MapTiles& TilesFrom(uint32_t mapIndex) {
+// The tiles kept, moved `by` places towards the first (towards the last when negative); the
+// places left open are fetched.
+void MoveTiles(MapTiles& tiles, uint32_t first, int32_t by) {
+    const int32_t kept = tiles.count - std::abs(by);
+    const int32_t to = by > 0 ? 0 : -by, from = by > 0 ? by : 0;
+    std::memmove(&tiles.rows[to], &tiles.rows[from], static_cast<size_t>(kept) * sizeof tiles.rows[0]);
+    std::memmove(&tiles.palettes[to], &tiles.palettes[from],
+                 static_cast<size_t>(kept) * sizeof tiles.palettes[0]);
+    if (by > 0)
+        FetchMapTiles(tiles, first, kept, tiles.count);
+    else
+        FetchMapTiles(tiles, first, 0, -by);
+}
+
+// The widest map's columns.
+constexpr uint32_t MaxMapColumns = 128;
+
+// Along the map row of the tiles kept, a move by fewer places than there are tiles keeps some
+// of them: the places moved towards the first tile (negative: towards the last), or 0 (none kept).
+int32_t KeptTilesMove(const FetchedTiles& f, uint32_t first) {
+    const uint32_t columnMask = static_cast<uint32_t>(Vdc.BatColumnMask);
+    const uint32_t rowBaseMask = static_cast<uint32_t>(Vdc.BatRowBaseMask);
+    if (columnMask >= MaxMapColumns || (first & rowBaseMask) != (f.mapIndex & rowBaseMask)) return 0;
+    const int32_t ahead = static_cast<int32_t>((first - f.mapIndex) & columnMask);
+    const int32_t behind = static_cast<int32_t>(columnMask + 1) - ahead;
+    if (std::min(ahead, behind) >= f.tiles.count) return 0;
+    return ahead < behind ? ahead : -behind;
+}
+
+// TilesPerLine tiles (cut to 1..MaxTilesPerLine) from map word `first` on along its map row.
+const MapTiles& TilesFrom(uint32_t first) {
     FetchedTiles& f = Fetched;
-    if (VramWritten || mapIndex != f.mapIndex || f.columnMask != Vdc.BatColumnMask ||
-        f.rowBaseMask != Vdc.BatRowBaseMask || f.tilesPerLine != Vdc.TilesPerLine) {
+    const bool kept = !VramWritten && f.columnMask == Vdc.BatColumnMask &&
+                      f.rowBaseMask == Vdc.BatRowBaseMask && f.tilesPerLine == Vdc.TilesPerLine;
+    if (kept && first == f.mapIndex) return f.tiles;
+    if (const int32_t move = kept ? KeptTilesMove(f, first) : 0; move != 0) {
+        MoveTiles(f.tiles, first, move);
+    } else {
         VramWritten = false;
-        FetchMapTiles(f.tiles, mapIndex);
-        f.mapIndex = mapIndex;
+        f.tiles.count = std::clamp(int32_t{Vdc.TilesPerLine}, 1, MaxTilesPerLine);
+        FetchMapTiles(f.tiles, first, 0, f.tiles.count);
         f.columnMask = Vdc.BatColumnMask;
         f.rowBaseMask = Vdc.BatRowBaseMask;
         f.tilesPerLine = Vdc.TilesPerLine;
     }
+    f.mapIndex = first;
     return f.tiles;
 }
 
-// Writes pixel row `row` of the fetched tiles from destination on.
-void ComposeTileLinePortable(uint16_t* destination, const MapTiles& tiles, uint32_t row) {
-    for (int32_t n = 0; n < tiles.count; ++n, destination += 8)
-        WriteTileRow(destination, tiles.rows[n][row], PairColours[tiles.palettes[n]]);
+// Writes pixel rows `row` to `row` + lines - 1 of the fetched tiles from destination on, one a
+// FrameBuffer line: the lines of one map row take one call.
+void ComposeTileLinesPortable(uint16_t* destination, const MapTiles& tiles, uint32_t row, int32_t lines) {
+    for (; lines > 0; --lines, ++row, destination += FrameBufferPitch)
+        for (int32_t n = 0; n < tiles.count; ++n)
+            WriteTileRow(destination + 8 * n, tiles.rows[n][row], PairColours[tiles.palettes[n]]);
 }
 
 #ifdef TESSEL_BYTE_SHUFFLE
@@ -135,16 +172,17 @@ __attribute__((target("ssse3"))) inline void ShuffleTile(uint16_t* destination, 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), _mm_unpacklo_epi8(low, high));
 }
 
-__attribute__((target("ssse3"))) void ComposeTileLineShuffled(uint16_t* destination, const MapTiles& tiles,
-                                                              uint32_t row) {
-    for (int32_t n = 0, count = tiles.count; n < count; ++n, destination += 8)
-        ShuffleTile(destination, tiles.rows[n][row], tiles.palettes[n]);
+__attribute__((target("ssse3"))) void ComposeTileLinesShuffled(uint16_t* destination, const MapTiles& tiles,
+                                                               uint32_t row, int32_t lines) {
+    for (; lines > 0; --lines, ++row, destination += FrameBufferPitch)
+        for (int32_t n = 0, count = tiles.count; n < count; ++n)
+            ShuffleTile(destination + 8 * n, tiles.rows[n][row], tiles.palettes[n]);
 }
 
 // Two tiles at a time, one in each half of the wide registers (whose byte shuffles look up
 // within their own half, each in its own tile's palette).
-__attribute__((target("avx2"))) void ComposeTileLineWide(uint16_t* destination, const MapTiles& tiles,
-                                                         uint32_t row) {
+__attribute__((target("avx2"))) inline void ComposeTileLineWide(uint16_t* destination, const MapTiles& tiles,
+                                                                uint32_t row) {
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     const int32_t count = tiles.count;
     int32_t n = 0;
@@ -166,10 +204,16 @@ __attribute__((target("avx2"))) void ComposeTileLineWide(uint16_t* destination, 
     }
     if (n < count) ShuffleTile(destination, tiles.rows[n][row], tiles.palettes[n]);
 }
+
+__attribute__((target("avx2"))) void ComposeTileLinesWide(uint16_t* destination, const MapTiles& tiles,
+                                                          uint32_t row, int32_t lines) {
+    for (; lines > 0; --lines, ++row, destination += FrameBufferPitch)
+        ComposeTileLineWide(destination, tiles, row);
+}
 #endif
 
-using ComposeRoutine = void (*)(uint16_t*, const MapTiles&, uint32_t);
-ComposeRoutine ComposeTileLine = ComposeTileLinePortable;
+using ComposeRoutine = void (*)(uint16_t*, const MapTiles&, uint32_t, int32_t);
+ComposeRoutine ComposeTileLines = ComposeTileLinesPortable;
 [[maybe_unused]] const bool WidestChosen = UseCompose(ComposeWay::WideShuffles);
 
 } // namespace
@@ -213,15 +257,15 @@ void UpdatePairColours() {
 }
 
 bool UseCompose(ComposeWay way) {
-    ComposeTileLine = ComposeTileLinePortable;
+    ComposeTileLines = ComposeTileLinesPortable;
     ComposeWay got = ComposeWay::Portable;
 #ifdef TESSEL_BYTE_SHUFFLE
     __builtin_cpu_init(); // it may run before the constructors that would have done it
     if (way == ComposeWay::WideShuffles && __builtin_cpu_supports("avx2")) {
-        ComposeTileLine = ComposeTileLineWide;
+        ComposeTileLines = ComposeTileLinesWide;
         got = ComposeWay::WideShuffles;
     } else if (way != ComposeWay::Portable && __builtin_cpu_supports("ssse3")) {
-        ComposeTileLine = ComposeTileLineShuffled;
+        ComposeTileLines = ComposeTileLinesShuffled;
         got = ComposeWay::Shuffles;
     }
 #endif
@@ -260,10 +304,11 @@ void DrawBackgroundLines(int32_t first, int32_t last) {
     const uint32_t scrollX = Vdc.Registers[BXR];
     uint32_t mapLine = static_cast<uint32_t>(Vdc.Registers[BYR] + first - Vdc.ByrReferenceLine);
     const int32_t fine = static_cast<int32_t>(scrollX & 7);
-    const MapTiles* tiles = nullptr;
-    for (int32_t line = first; line <= last; ++line, ++mapLine) {
-        if (line == first || (mapLine & 7) == 0) tiles = &TilesFrom(MapEntryIndex(scrollX >> 3, mapLine));
-        ComposeTileLine(&FrameBuffer[line][FrameBufferMargin - fine], *tiles, mapLine & 7);
+    for (int32_t line = first, lines; line <= last; line += lines, mapLine += static_cast<uint32_t>(lines)) {
+        const uint32_t row = mapLine & 7;
+        lines = std::min(static_cast<int32_t>(8 - row), last - line + 1);
+        ComposeTileLines(&FrameBuffer[line][FrameBufferMargin - fine],
+                         TilesFrom(MapEntryIndex(scrollX >> 3, mapLine)), row, lines);
     }
 }
 

@@ -152,14 +152,37 @@ void RefreshPatterns(const Sprite& sprite) {
         }
 }
 
+// An entry's place and cells (less one).
+int32_t TopOf(const Entry& entry) {
+    return (entry[0] & 0x3FF) - 64;
+}
+int32_t LeftOf(const Entry& entry) {
+    return (entry[1] & 0x3FF) - 32;
+}
+uint32_t CellRowsOf(const Entry& entry) {
+    const uint32_t heightCode = (entry[3] >> 12) & 3;
+    return heightCode | heightCode >> 1;
+}
+uint32_t CellColumnsOf(const Entry& entry) {
+    return (entry[3] & Wide) ? 1 : 0;
+}
+
+// Whether an entry's sprite meets lines [first, end) inside the display's width, from its words
+// alone: lines drawn a few at a time meet few of the 64, and this is much less than decoding.
+bool Meets(const Entry& entry, int32_t first, int32_t end, int32_t width) {
+    const int32_t top = TopOf(entry), left = LeftOf(entry);
+    const int32_t height = 16 * static_cast<int32_t>(CellRowsOf(entry) + 1);
+    const int32_t spriteWidth = 16 * static_cast<int32_t>(CellColumnsOf(entry) + 1);
+    return top < end && top + height >= first && left < width && left + spriteWidth >= 0;
+}
+
 Sprite Decode(const Entry& entry) {
     const uint16_t attributes = entry[3];
-    const uint32_t heightCode = (attributes >> 12) & 3;
     Sprite sprite{};
-    sprite.y = (entry[0] & 0x3FF) - 64;
-    sprite.x = (entry[1] & 0x3FF) - 32;
-    sprite.cellRows = heightCode | heightCode >> 1;
-    sprite.cellColumns = (attributes & Wide) ? 1 : 0;
+    sprite.y = TopOf(entry);
+    sprite.x = LeftOf(entry);
+    sprite.cellRows = CellRowsOf(entry);
+    sprite.cellColumns = CellColumnsOf(entry);
     sprite.height = 16 * static_cast<int32_t>(sprite.cellRows + 1);
     sprite.base = ((entry[2] & 0x7FFu) >> 1) & ~(2 * sprite.cellRows + sprite.cellColumns);
     sprite.flipY = attributes & FlipY;
@@ -199,11 +222,8 @@ void DrawSprites(int32_t first, int32_t end) {
     UpdatePairColours();
     for (int i = 63; i >= 0; --i) {
         const Entry entry = ReadEntry(i);
+        if (!Meets(entry, first, end, width)) continue;
         const Sprite sprite = Decode(entry);
-        const int32_t spriteWidth = 16 * static_cast<int32_t>(sprite.cellColumns + 1);
-        if (sprite.y >= end || sprite.y + sprite.height < first || sprite.x >= width ||
-            sprite.x + spriteWidth < 0)
-            continue;
         RefreshPatterns(sprite);
         const bool front = (entry[3] & InFront) || !backgroundOn;
         const Layer layer = front ? Layer::Front : frontDrawn ? Layer::BehindRestore : Layer::Behind;

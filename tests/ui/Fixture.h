@@ -4,6 +4,7 @@
 #include "emulation/PCE.h"
 #include "hosts/qt/Config.h"
 #include "hosts/qt/Main.h"
+#include "video/IO_Video.h"
 
 #include <QApplication>
 #include <QFile>
@@ -46,6 +47,20 @@ inline void WriteSettingsFile(const QByteArray& text) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(text), text.size());
+}
+
+// What `read` gives with the machine parked (a running one runs on after): how this thread
+// reads what the worker writes.
+template <typename Read> auto Parked(Read read) {
+    decltype(read()) value{};
+    PceChangeParked([&] { value = read(); });
+    return value;
+}
+
+// Waits until the game has run to frame `frame` (counted from its start): a while of the game
+// in frames, however slowly a busy machine runs them.
+inline bool WaitForFrame(int32_t frame) {
+    return QTest::qWaitFor([frame] { return Parked([] { return Vdc.FrameCounter; }) >= frame; });
 }
 
 // The main window and then the configuration dialog; destroying them is an orderly exit.

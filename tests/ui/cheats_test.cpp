@@ -3,6 +3,7 @@
 #include "Fixture.h"
 
 #include "cpu/CPU.h"
+#include "debug/RamSearch.h"
 #include "emulation/Cheats.h"
 #include "emulation/PCE.h"
 #include "hosts/qt/Cheats.h"
@@ -31,8 +32,9 @@ bool WriteText(const QString& name, const QByteArray& text) {
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }
 
-// The paused machine run here to the next frame's end, from wherever it stood: one vertical
-// blank each time.
+// The paused machine run here to the next frame's end, from wherever it stood. The game counts
+// at the vertical blank, a line after a frame's end: from one frame's end to the next it counts
+// once, from a moment past the blank not at all.
 void RunFrame() {
     const int32_t frame = Vdc.FrameCounter;
     while (Vdc.FrameCounter == frame)
@@ -90,9 +92,15 @@ class CheatsTest : public QObject {
         for (QDialog* dialog : Window().findChildren<QDialog*>())
             QVERIFY(!dynamic_cast<TRamSearchDialog*>(dialog));
         LoadCounter();
-        QTest::qWait(100);                        // past the program's start
+        // Past the program's start: the game has counted its first frame, where `down` goes
+        // from 0 to $FF (and would stay a candidate).
+        QVERIFY(QTest::qWaitFor([] { return RamSnapshot()[CounterOffset] != 0; }));
         Shortcut(Qt::Key_P, Qt::ControlModifier); // paused: one frame between the steps
         QVERIFY(PceIsPaused());
+        // A pause mostly finds the game at a frame's end, where the window waits for the next
+        // frame's time, but now and then (more often on a busy machine) past the blank. From a
+        // frame's end on, each frame run holds one count.
+        RunFrame();
         Shortcut(Qt::Key_F, Qt::ControlModifier);
         TRamSearchDialog* search = nullptr;
         for (QDialog* dialog : Window().findChildren<QDialog*>())
@@ -137,7 +145,9 @@ class CheatsTest : public QObject {
         search.width->setCurrentIndex(int(RamWidth::Word));
         QTest::mouseClick(search.newSearch, Qt::LeftButton);
         QCOMPARE(search.Search().Candidates().size(), size_t(8191));
-        QTest::qWait(100);
+        // The game runs on until it has counted, however slowly a busy machine runs it.
+        const auto counted = uint8_t(search.Search().Value(CounterOffset));
+        QVERIFY(QTest::qWaitFor([counted] { return RamSnapshot()[CounterOffset] != counted; }));
         Narrow(search, RamCompare::NotEqual);
         QVERIFY(!PceIsPaused());
         const std::vector<uint16_t>& found = search.Search().Candidates();

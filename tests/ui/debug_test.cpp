@@ -350,7 +350,7 @@ class DebugTest : public QObject {
 
     void tileAndSpriteViewersDrawTheTestProgramsPatterns() {
         Open("video_sprites");
-        QTest::qWait(300);
+        QVERIFY(WaitForFrame(18)); // well past the program's setting up
         Menu().Pause();
         // Tiles 256 and 257 (row 8 of the sheet) in palettes 0 and 1; sprite patterns 256-263
         // (row 8) in sprite palettes 0 and 1.

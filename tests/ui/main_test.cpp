@@ -172,8 +172,9 @@ class MainTest : public QObject {
         QTest::qWait(300);
         Shortcut(Qt::Key_P, Qt::ControlModifier);
         Shortcut(Qt::Key_F2);
+        const int32_t saved = Vdc.FrameCounter;
         Shortcut(Qt::Key_P, Qt::ControlModifier);
-        QTest::qWait(700);
+        QVERIFY(WaitForFrame(saved + 42)); // scrolled on from the state's picture
         Shortcut(Qt::Key_P, Qt::ControlModifier);
         QTest::qWait(100);
         QImage paused = Keys()->grab().toImage();
@@ -431,7 +432,7 @@ class MainTest : public QObject {
 
     void windowSizesFitThePictureAtWholeFactors() {
         Window().OpenRom(RomPath("demo"), TESSEL_ROM_DIR);
-        QTest::qWait(100); // a frame has been shown
+        QVERIFY(QTest::qWaitFor([&] { return !Window().DXDraw->Snapshot().isNull(); })); // a frame shown
         QMenu* sizes = ViewItem("Window &Size")->menu();
         for (int factor : {1, 3, 2}) {
             sizes->actions()[factor - 1]->trigger();

@@ -3,6 +3,7 @@
 
 #include "cpu/CPU.h"
 #include "debug/EventLog.h"
+#include "emulation/FramePresenter.h"
 #include "emulation/PCE.h"
 #include "emulation/RunAhead.h"
 #include "hosts/qt/PlayOptions.h"
@@ -72,6 +73,12 @@ QString OneFrameLater(const QString& text) {
             line.replace(0, match.capturedLength(), QString::number(match.captured(1).toLongLong() + 1));
     return lines.join('\n');
 }
+
+// The first pad as the game saw it at its last frame, as the recorder saw it too.
+uint8_t PadSeen() {
+    return Parked([] { return Joypad.PadStates[0]; });
+}
+constexpr uint8_t NothingHeld = 0xFF;
 } // namespace
 
 class PlayTest : public QObject {
@@ -80,6 +87,20 @@ class PlayTest : public QObject {
     std::unique_ptr<Forms> forms_;
     TForm1& Window() { return *forms_->form1; }
     QString Path(const QString& name) { return dir_.path() + "/" + name; }
+    // The key held on the picture until a frame has seen it, then let go until one has seen
+    // that: however late a busy machine runs the frames, none of the two is missed.
+    [[nodiscard]] bool PressAndRelease(Qt::Key key) {
+        QTest::keyPress(Window().DXDraw, key);
+        if (!QTest::qWaitFor([] { return PadSeen() != NothingHeld; })) return false;
+        QTest::keyRelease(Window().DXDraw, key);
+        return QTest::qWaitFor([] { return PadSeen() == NothingHeld; });
+    }
+    // Waits until the picture shown is one drawn after the last change the program printed (a
+    // frame or two after it saw it): a late machine skips drawing at most MaxSkippedFrames
+    // frames in a row, and run ahead the picture is two frames on.
+    [[nodiscard]] static bool WaitForStillPicture() {
+        return WaitForFrame(Parked([] { return Vdc.FrameCounter; }) + MaxSkippedFrames + 5);
+    }
 
   private slots:
     void initTestCase() { UseScratchSettings(settingsDir_); }
@@ -171,18 +192,19 @@ class PlayTest : public QObject {
     // the headless runner draws, pixel for pixel, at 256 x 240.
     void f12WritesThePictureAtTheConsolesResolution() {
         Window().OpenRom(RomPath("video_scroll"), TESSEL_ROM_DIR);
-        QTest::qWait(300);
+        QVERIFY(WaitForFrame(18)); // well past the program's setting up
         QTest::keyClick(Window().DXDraw, Qt::Key_F12);
         QString dir = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + "/Tessel";
         QStringList files = QDir(dir).entryList({"video_scroll-*.png"});
+        QString file = files.isEmpty() ? QString() : dir + "/" + files.first();
+        QImage shot(file), reference(QString(TESSEL_SOURCE_DIR) + "/tests/reference/video_scroll.png");
+        for (const QString& name : files) // before any check: a failed run leaves none to count in the next
+            QFile::remove(dir + "/" + name);
         QCOMPARE(files.size(), 1);
-        QString file = dir + "/" + files.first();
         QVERIFY2(Window().statusBar()->currentMessage().contains(file),
                  qPrintable(Window().statusBar()->currentMessage()));
-        QImage shot(file), reference(QString(TESSEL_SOURCE_DIR) + "/tests/reference/video_scroll.png");
         QCOMPARE(shot.size(), QSize(256, 240));
         QCOMPARE(shot.convertToFormat(QImage::Format_RGB32), reference.convertToFormat(QImage::Format_RGB32));
-        QFile::remove(file);
     }
 
     void theSlotListsShowWhatIsSavedAndLoadIt() {
@@ -255,20 +277,20 @@ class PlayTest : public QObject {
 
     void backspaceHeldRunsTheGameBackwards() {
         Window().OpenRom(RomPath("demo"), TESSEL_ROM_DIR);
-        QTest::qWait(500);
-        PcePause();
-        int32_t reached = Vdc.FrameCounter;
-        QVERIFY(Window().Speed1->Frames().Frames() > 20);
-        PceResume();
+        // The game runs until the buffer holds 20 frames, and the rewind timer steps back,
+        // at whatever pace a busy machine runs them.
+        QVERIFY(
+            QTest::qWaitFor([&] { return Parked([&] { return Window().Speed1->Frames().Frames() > 20; }); }));
+        const int32_t reached = Parked([] { return Vdc.FrameCounter; });
         QTest::keyPress(Window().DXDraw, Qt::Key_Backspace);
         QVERIFY(Window().Speed1->Rewinding());
         QCOMPARE(Window().PanelText(PanelState), QString("rewinding"));
-        QTest::qWait(200);
         QVERIFY(PceIsPaused());
-        int32_t back = Vdc.FrameCounter;
-        QVERIFY2(back < reached, qPrintable(QString("%1 then %2").arg(reached).arg(back)));
-        QTest::qWait(100);
-        QVERIFY(Vdc.FrameCounter < back);
+        const bool wentBack = QTest::qWaitFor([&] { return Vdc.FrameCounter < reached; });
+        const int32_t back = Vdc.FrameCounter;
+        QVERIFY2(wentBack, qPrintable(QString("%1 then %2").arg(reached).arg(back)));
+        QVERIFY(QTest::qWaitFor([&] { return Vdc.FrameCounter < back; }));
+        QVERIFY(PceIsPaused());
         QTest::keyRelease(Window().DXDraw, Qt::Key_Backspace);
         QVERIFY(!Window().Speed1->Rewinding());
         QVERIFY(!PceIsPaused());
@@ -279,7 +301,7 @@ class PlayTest : public QObject {
         PceItem("Re&wind (hold Backspace)")->trigger();
         QVERIFY(!Window().settings.rewind);
         Window().OpenRom(RomPath("demo"), TESSEL_ROM_DIR);
-        QTest::qWait(200);
+        QVERIFY(WaitForFrame(12)); // a dozen frames the buffer would have kept
         PcePause();
         QCOMPARE(Window().Speed1->Frames().Frames(), size_t(0));
         PceResume();
@@ -297,11 +319,14 @@ class PlayTest : public QObject {
         QString script = Path("session.txt");
         QVERIFY(items.StartRecording(script));
         QVERIFY(QFileInfo::exists(script + ".state"));
+        // Held until a frame has seen it, and still as the recording stops: the script holds it
+        // from that frame to its end, and so does its playing (a press of a frame or two could
+        // come and go between two looks).
+        auto rightSeen = [] { return !(PadSeen() & PadBitRight); };
         QTest::keyPress(Window().DXDraw, Qt::Key_Right);
-        QTest::qWait(200);
-        QTest::keyRelease(Window().DXDraw, Qt::Key_Right);
-        QTest::qWait(100);
+        QVERIFY(QTest::qWaitFor(rightSeen));
         QVERIFY(items.StopRecording());
+        QTest::keyRelease(Window().DXDraw, Qt::Key_Right);
         QString text = Text(script);
         QVERIFY2(text.contains("frames counted from loading the state " + script + ".state"),
                  qPrintable(text));
@@ -310,14 +335,7 @@ class PlayTest : public QObject {
 
         QVERIFY(items.StartPlaying(script));
         QVERIFY(items.Playing());
-        bool sawRight = false;
-        for (int i = 0; i < 100 && !sawRight; ++i) {
-            QTest::qWait(10);
-            PcePause();
-            sawRight = !(Joypad.PadStates[0] & PadBitRight);
-            PceResume();
-        }
-        QVERIFY(sawRight);
+        QVERIFY(QTest::qWaitFor(rightSeen));
         items.StopPlaying();
         QVERIFY(!items.Playing());
     }
@@ -367,13 +385,9 @@ class PlayTest : public QObject {
         auto Path = [&](const char* name) { return files.filePath(name); };
         QString script = Path("timed.txt");
         QVERIFY(items.StartRecording(script));
-        for (Qt::Key key : {Qt::Key_Right, Qt::Key_Z, Qt::Key_Down, Qt::Key_X, Qt::Key_Left}) {
-            QTest::keyPress(Window().DXDraw, key);
-            QTest::qWait(70);
-            QTest::keyRelease(Window().DXDraw, key);
-            QTest::qWait(50);
-        }
-        QTest::qWait(250); // the picture stands still from here on
+        for (Qt::Key key : {Qt::Key_Right, Qt::Key_Z, Qt::Key_Down, Qt::Key_X, Qt::Key_Left})
+            QVERIFY(PressAndRelease(key));
+        QVERIFY(WaitForStillPicture());
         PcePause();
         QVERIFY(items.StopRecording());
         QVERIFY(PceIsPaused());
@@ -433,19 +447,14 @@ class PlayTest : public QObject {
         TRecordingItems& items = *Window().Recording1;
         QString script = Path("reset.txt");
         QVERIFY(items.StartRecording(script));
-        auto press = [this](Qt::Key key) {
-            QTest::keyPress(Window().DXDraw, key);
-            QTest::qWait(70);
-            QTest::keyRelease(Window().DXDraw, key);
-            QTest::qWait(100);
-        };
-        press(Qt::Key_Right);
-        press(Qt::Key_Z);
+        QVERIFY(PressAndRelease(Qt::Key_Right));
+        QVERIFY(PressAndRelease(Qt::Key_Z));
+        QVERIFY(WaitForStillPicture());
         PcePause();
         QImage shown = Window().DXDraw->Snapshot();
         PceItem("&Reset")->trigger();
         QVERIFY(!PceIsPaused());
-        press(Qt::Key_Down);
+        QVERIFY(PressAndRelease(Qt::Key_Down));
         Modals boxes;
         QVERIFY(items.StopRecording());
         QVERIFY(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }));

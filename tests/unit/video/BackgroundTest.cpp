@@ -178,6 +178,37 @@ TEST(Background, LinesOfOneMapRowSeeVramWrittenBetweenThem) {
     }
 }
 
+// Lines drawn one at a time along one map row, each at its own horizontal scroll (a raster
+// effect): the tiles kept from the line before move with the scroll, and each line shows the map
+// as a line drawn alone would, on maps narrower and wider than a line's tiles.
+TEST(Background, LinesOfOneMapRowFollowTheirOwnScroll) {
+    struct Case {
+        uint16_t mwr;
+        uint8_t hdr;
+        uint16_t bxr[8]; // lines 0-7, one map row
+    };
+    const Case cases[] = {
+        {0x00, 31, {0, 8, 16, 12, 5, 255, 3, 250}},  // 32 columns, 33 tiles: every move wraps
+        {0x10, 31, {0, 9, 40, 270, 500, 7, 511, 3}}, // 64 columns: a step, a jump past the tiles, wraps
+        {0x30, 43, {1000, 1016, 992, 1023, 0, 8, 600, 601}}, // 128 columns, 45 tiles
+    };
+    for (const Case& c : cases) {
+        ClearVideo();
+        FillVram(c.mwr + c.hdr);
+        SetGeometry(c.mwr, c.hdr);
+        Vdc.Registers[CR] = 0x80;
+        for (int line = 0; line < 8; ++line) {
+            Vdc.Registers[BXR] = c.bxr[line];
+            DrawBackgroundLines(line, line);
+        }
+        const int width = (c.hdr + 1) * 8;
+        for (int line = 0; line < 8; ++line)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(FrameBuffer[line][FrameBufferMargin + x], MapColour(c.bxr[line] + x, line))
+                    << "mwr " << c.mwr << " line " << line << " x " << x;
+    }
+}
+
 // A palette changed between two drawn ranges shows in the second one, in every pixel position.
 TEST(Background, ColourChangesShowAtTheNextDraw) {
     ShowOneTileRow(6, 7);

@@ -229,11 +229,15 @@ TEST(Sprites, DrawnOnlyOnTheRequestedLines) {
         int top, bottom; // lines drawn, bottom exclusive
     };
     const Case cases[] = {
-        {64 + 230, 0x1000, 6, 234, 230, 234}, // 32 lines high, cut by the last drawn line
-        {64, 0x2000, 0, 256, 0, 64},          // height code 2 draws 64 lines
-        {64 - 20, 0x1000, 0, 256, 0, 12},     // starts above the display
-        {64 + 10, 0x3000, 30, 40, 30, 40},    // a range inside the sprite
-        {64 + 250, 0x1000, 0, 300, 250, 256}, // past the frame buffer's last line
+        {64 + 230, 0x1000, 6, 234, 230, 234},   // 32 lines high, cut by the last drawn line
+        {64, 0x2000, 0, 256, 0, 64},            // height code 2 draws 64 lines
+        {64 - 20, 0x1000, 0, 256, 0, 12},       // starts above the display
+        {64 + 10, 0x3000, 30, 40, 30, 40},      // a range inside the sprite
+        {64 + 250, 0x1000, 0, 300, 250, 256},   // past the frame buffer's last line
+        {64 + 100, 0x0000, 100, 101, 100, 101}, // one line drawn: the sprite's first
+        {64 + 100, 0x0000, 115, 116, 115, 116}, // its last
+        {64 + 100, 0x0000, 99, 100, 0, 0},      // the line above it
+        {64 + 100, 0x0000, 116, 117, 0, 0},     // the line below it
     };
     for (const Case& c : cases) {
         ClearVideo();
