@@ -49,11 +49,9 @@ void AdvanceAddress() {
     Palette.Address = (Palette.Address + 1) & 511;
 }
 
+// The control register selects the dot clock and the frame; the colours stay as they are.
 void WriteControl(uint8_t v) {
     Palette.Control = v;
-    if (v != 0) return;
-    VdcCatchUpDots();
-    ClearPalette();
 }
 
 uint8_t ReadAddressLow() {

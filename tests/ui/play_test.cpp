@@ -3,6 +3,7 @@
 
 #include "cpu/CPU.h"
 #include "debug/EventLog.h"
+#include "emulation/FramePresenter.h"
 #include "emulation/PCE.h"
 #include "emulation/RunAhead.h"
 #include "hosts/qt/PlayOptions.h"
@@ -93,6 +94,12 @@ class PlayTest : public QObject {
         if (!QTest::qWaitFor([] { return PadSeen() != NothingHeld; })) return false;
         QTest::keyRelease(Window().DXDraw, key);
         return QTest::qWaitFor([] { return PadSeen() == NothingHeld; });
+    }
+    // Waits until the picture shown is one drawn after the last change the program printed (a
+    // frame or two after it saw it): a late machine skips drawing at most MaxSkippedFrames
+    // frames in a row, and run ahead the picture is two frames on.
+    [[nodiscard]] static bool WaitForStillPicture() {
+        return WaitForFrame(Parked([] { return Vdc.FrameCounter; }) + MaxSkippedFrames + 5);
     }
 
   private slots:
@@ -189,14 +196,15 @@ class PlayTest : public QObject {
         QTest::keyClick(Window().DXDraw, Qt::Key_F12);
         QString dir = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + "/Tessel";
         QStringList files = QDir(dir).entryList({"video_scroll-*.png"});
+        QString file = files.isEmpty() ? QString() : dir + "/" + files.first();
+        QImage shot(file), reference(QString(TESSEL_SOURCE_DIR) + "/tests/reference/video_scroll.png");
+        for (const QString& name : files) // before any check: a failed run leaves none to count in the next
+            QFile::remove(dir + "/" + name);
         QCOMPARE(files.size(), 1);
-        QString file = dir + "/" + files.first();
         QVERIFY2(Window().statusBar()->currentMessage().contains(file),
                  qPrintable(Window().statusBar()->currentMessage()));
-        QImage shot(file), reference(QString(TESSEL_SOURCE_DIR) + "/tests/reference/video_scroll.png");
         QCOMPARE(shot.size(), QSize(256, 240));
         QCOMPARE(shot.convertToFormat(QImage::Format_RGB32), reference.convertToFormat(QImage::Format_RGB32));
-        QFile::remove(file);
     }
 
     void theSlotListsShowWhatIsSavedAndLoadIt() {
@@ -379,7 +387,7 @@ class PlayTest : public QObject {
         QVERIFY(items.StartRecording(script));
         for (Qt::Key key : {Qt::Key_Right, Qt::Key_Z, Qt::Key_Down, Qt::Key_X, Qt::Key_Left})
             QVERIFY(PressAndRelease(key));
-        QTest::qWait(250); // the picture stands still from here on
+        QVERIFY(WaitForStillPicture());
         PcePause();
         QVERIFY(items.StopRecording());
         QVERIFY(PceIsPaused());
@@ -441,7 +449,7 @@ class PlayTest : public QObject {
         QVERIFY(items.StartRecording(script));
         QVERIFY(PressAndRelease(Qt::Key_Right));
         QVERIFY(PressAndRelease(Qt::Key_Z));
-        QTest::qWait(100); // the picture stands still from here on
+        QVERIFY(WaitForStillPicture());
         PcePause();
         QImage shown = Window().DXDraw->Snapshot();
         PceItem("&Reset")->trigger();

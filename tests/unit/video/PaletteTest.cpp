@@ -108,18 +108,17 @@ TEST_F(Palette, OnlyTheHighByteAdvancesTheAddress) {
     EXPECT_EQ(DisplayColourTable[6], 0x001C);
 }
 
-TEST_F(Palette, ControlZeroClearsButKeepsTheAddress) {
-    SetColour(0, 0x1FF);
+// As on the reference: a program that selects the dot clock again keeps its colours.
+TEST_F(Palette, ControlWritesKeepTheColoursAndTheAddress) {
     SetColour(9, 0x1FF);
-    Out(0x0400, 0x04);
-    EXPECT_EQ(DisplayColourTable[9], 0xE71C);
     Out(0x0402, 0x21);
-    Out(0x0400, 0x00);
-    EXPECT_EQ(In(0x0402), 0x21);
-    for (int slot = 0; slot < 512; ++slot)
-        ASSERT_EQ(DisplayColourTable[slot], 0) << slot;
+    for (uint8_t control : {0x04, 0x00, 0x81, 0x00}) {
+        Out(0x0400, control);
+        EXPECT_EQ(DisplayColourTable[9], 0xE71C) << int{control};
+        EXPECT_EQ(In(0x0402), 0x21) << int{control};
+    }
     Out(0x0402, 9);
-    EXPECT_EQ(In(0x0404), 0);
+    EXPECT_EQ(In(0x0404), 0xFF);
 }
 
 class PaletteState : public Palette {

@@ -62,6 +62,15 @@ TEST(ProgramPicture, ALateScrollWriteInARasterInterruptShowsFromTheNextLine) {
     EXPECT_TRUE(machine.PictureFollows(Usual256x240, StatusBarPicture, DarkGrey));
 }
 
+// The colour encoder's control register rewritten every frame after the colours were loaded:
+// the chequer keeps its colours, as on the reference.
+TEST(ProgramPicture, ControlWritesLeaveTheColours) {
+    TestMachine machine;
+    ASSERT_TRUE(machine.Load("palette_control"));
+    ASSERT_GT(machine.RunFrames(10), 0);
+    EXPECT_TRUE(machine.PictureFollows(Usual256x240, Chequer, DarkGrey));
+}
+
 // At 10.74 MHz the picture is 512 dots wide and the 64-tile window fills it: a chequer of
 // colours 1 and 2 whose palette changes every eight tiles.
 TEST(ProgramPicture, TheWidePictureShowsAll512Dots) {
