@@ -2,7 +2,7 @@
 # Installs what is missing, checks the formatting, builds with warnings as errors, and runs every
 # test: the normal build, the Windows cross build under wine, the unit tests again under
 # AddressSanitizer + UndefinedBehaviorSanitizer, the core's tests (the worker thread among them)
-# under ThreadSanitizer too, and each fuzzer for a bounded time.
+# built by Clang under ThreadSanitizer too, and each fuzzer for a bounded time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 fuzz_seconds=${TESSEL_FUZZ_SECONDS:-30}
@@ -40,8 +40,10 @@ echo "== unit tests under ASan + UBSan"
   -DTESSEL_GUI=OFF -DTESSEL_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest "$root/build-asan" -E '^ui\.'
 
-echo "== unit tests under TSan"
-"$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSEL_SANITIZE=thread \
+# Built by Clang: the other builds are GCC's, and the run loop keeps some registers differently
+# under each compiler.
+echo "== unit tests under TSan (Clang)"
+CC=clang CXX=clang++ "$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSEL_SANITIZE=thread \
   -DTESSEL_GUI=OFF -DTESSEL_WERROR=ON
 TSAN_OPTIONS=halt_on_error=1 run_ctest "$root/build-tsan" -E '^ui\.'
 

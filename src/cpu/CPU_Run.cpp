@@ -1,6 +1,7 @@
 // The execution engine: the run loop with its budget, dispatch, interrupts and every instruction.
 // The registers live in locals of the run so that they stay in machine registers; they are
-// loaded from and stored back to Cpu at the start and at every exit of a run.
+// loaded from and stored back to Cpu at the start and at every exit of a run (with Clang, S and
+// the status byte stay in Cpu: see Run).
 #include "cpu/CPU.h"
 
 #include "cpu/CPU_Core.h"
@@ -8,6 +9,8 @@
 #include "io/IO_IRQ.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 // GCC and Clang take the address of a label: their builds jump from instruction to instruction
 // through a table of labels; other compilers (MSVC) dispatch through the switch.
@@ -96,6 +99,16 @@ TESSEL_INLINE bool IsSpinBack(const uint8_t* page, uint32_t off, int8_t d) {
     uint8_t length = SpinReads[page[off]];
     if (length != -d - 2) return false;
     return length == 2 || PageKinds[page[off + 2] >> 5] != BankKind::Io;
+}
+
+// Two bytes of an instruction as one little-endian word, in one load where the host allows.
+TESSEL_INLINE uint16_t LittleWord(const uint8_t* bytes) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint16_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    }
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
 // The 16-bit word at an address by direct storage read, each byte through its own page (the
@@ -536,10 +549,20 @@ template <bool Checked, bool Slow> static int32_t Run(int64_t deadline) {
     int32_t budget = Stretch(CpuCycles);
     int32_t result; // set on the way out only
 
-    uint8_t a = Cpu.a, x = Cpu.x, y = Cpu.y, s = Cpu.s;
+    uint8_t a = Cpu.a, x = Cpu.x, y = Cpu.y;
+#if defined(__clang__)
+    // Clang moves every local between machine registers at each instruction's jump (6-10 moves
+    // an instruction): the stack pointer and the status bits held apart (D, I, T, B), which few
+    // instructions use, stay in Cpu so that there are fewer to move. GCC keeps its locals where
+    // they are; for it the loads and stores would cost more than they save.
+    uint8_t& s = Cpu.s;
+    uint8_t& status = Cpu.p;
+#else
+    uint8_t s = Cpu.s, status;
+#endif
     uint8_t* page = Cpu.page;
     uint32_t off = Cpu.offset;
-    uint8_t status, op;
+    uint8_t op;
     TFlags f;
     [[maybe_unused]] uint16_t at_; // scratch of the reads through the page
     [[maybe_unused]] uint8_t got_;
@@ -568,7 +591,7 @@ template <bool Checked, bool Slow> static int32_t Run(int64_t deadline) {
 #define PULL() (s = static_cast<uint8_t>(s + 1), WorkRam[256 + s])
 #define NZ(value) (f.nz = static_cast<uint8_t>(value))
 #define FETCH() page[off++]
-#define FETCH16() (off += 2, static_cast<uint16_t>(page[off - 2] | page[off - 1] << 8))
+#define FETCH16() (off += 2, LittleWord(page + off - 2))
 #define A_ZPX() static_cast<uint8_t>(FETCH() + x)
 #define A_ZPY() static_cast<uint8_t>(FETCH() + y)
 #define A_ABSX() static_cast<uint16_t>(FETCH16() + x)

@@ -3,6 +3,7 @@
 
 #include "cpu/CPU.h"
 #include "debug/EventLog.h"
+#include "emulation/FramePresenter.h"
 #include "emulation/PCE.h"
 #include "emulation/RunAhead.h"
 #include "hosts/qt/PlayOptions.h"
@@ -93,6 +94,12 @@ class PlayTest : public QObject {
         if (!QTest::qWaitFor([] { return PadSeen() != NothingHeld; })) return false;
         QTest::keyRelease(Window().DXDraw, key);
         return QTest::qWaitFor([] { return PadSeen() == NothingHeld; });
+    }
+    // Waits until the picture shown is one drawn after the last change the program printed (a
+    // frame or two after it saw it): a late machine skips drawing at most MaxSkippedFrames
+    // frames in a row, and run ahead the picture is two frames on.
+    [[nodiscard]] static bool WaitForStillPicture() {
+        return WaitForFrame(Parked([] { return Vdc.FrameCounter; }) + MaxSkippedFrames + 5);
     }
 
   private slots:
@@ -380,7 +387,7 @@ class PlayTest : public QObject {
         QVERIFY(items.StartRecording(script));
         for (Qt::Key key : {Qt::Key_Right, Qt::Key_Z, Qt::Key_Down, Qt::Key_X, Qt::Key_Left})
             QVERIFY(PressAndRelease(key));
-        QTest::qWait(250); // the picture stands still from here on
+        QVERIFY(WaitForStillPicture());
         PcePause();
         QVERIFY(items.StopRecording());
         QVERIFY(PceIsPaused());
@@ -442,7 +449,7 @@ class PlayTest : public QObject {
         QVERIFY(items.StartRecording(script));
         QVERIFY(PressAndRelease(Qt::Key_Right));
         QVERIFY(PressAndRelease(Qt::Key_Z));
-        QTest::qWait(100); // the picture stands still from here on
+        QVERIFY(WaitForStillPicture());
         PcePause();
         QImage shown = Window().DXDraw->Snapshot();
         PceItem("&Reset")->trigger();

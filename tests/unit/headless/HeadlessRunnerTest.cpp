@@ -274,7 +274,7 @@ uint32_t Little32(const std::vector<uint8_t>& bytes, size_t at) {
 // 400,000 frames at 44100 x 16 x 2 are 1.18 GB of sound: the recording streams to its file,
 // so the run completes in a 1-GB address space with a file whose sizes add up.
 TEST(HeadlessRunner, LongRecordingStreamsInBoundedMemory) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef TESSEL_SANITIZED
     GTEST_SKIP() << "a sanitizer's shadow memory takes more address space than the limit";
 #endif
     TempDir dir;
