@@ -145,7 +145,8 @@ void ComposePicture(int64_t lineStart) {
     for (int32_t y = 0; y < PictureLines; ++y) {
         uint16_t* row = Picture[y];
         const int32_t line = y - geometry.top;
-        if (line < Vdc.FirstDrawnLine || line > Vdc.LastDrawnLine) {
+        // A frame begun with both layers off shows the border in its display window too.
+        if (line < Vdc.FirstDrawnLine || line > Vdc.LastDrawnLine || (changes && VdcTiming.BurstMode)) {
             FillBorder(row, 0, geometry.width, changes, line);
             continue;
         }

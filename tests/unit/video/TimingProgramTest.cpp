@@ -142,32 +142,58 @@ TEST(TimingProgram, RasterBarsChangeColourWhereTheReferenceDoes) {
 }
 
 // Bars in the border: the border colour rewritten from raster interrupts below the display,
-// above the next one and inside it, around a display narrower and shorter than the picture.
-// The frame is the reference's pixel for pixel; the rules below say where, so a failure names it.
+// above the next one and inside it, around a display narrower and shorter than the picture;
+// with both layers off the display window shows the border too. Where the colour changes, as the
+// reference shows it.
 TEST(TimingProgram, BorderBarsChangeColourWhereTheReferenceDoes) {
-    TestMachine machine;
-    ASSERT_TRUE(machine.Load("video_border_bars"));
-    ASSERT_GT(machine.RunFrames(61), 0);
-    // Picture lines whose border begins in another colour than the line above's: two above
-    // the display (the raster lines 248 and 256 of the frame before), three inside it, and
-    // below it the blank's colour and two more bars.
-    std::vector<int> newColour;
-    for (int y = 1; y < PictureLines; ++y)
-        if (Picture[y][0] != Picture[y - 1][0]) newColour.push_back(y);
-    EXPECT_EQ(newColour, (std::vector<int>{4, 12, 49, 109, 169, 212, 220, 234}));
-    // Inside a display line the border on its right has the colour of its left.
-    for (int y = 19; y < 211; ++y)
-        ASSERT_EQ(Picture[y][255], Picture[y][0]) << "picture line " << y;
-    // Written in the middle of a line: by the blank's handler after the display's last line,
-    // and after a wait on line 200.
-    const struct { int pictureLine, column; } midLine[] = {{211, 53}, {219, 121}};
-    for (const auto& line : midLine) {
-        const uint16_t* row = Picture[line.pictureLine];
-        const int changes = static_cast<int>(
-            std::find_if(row, row + 256, [row](uint16_t dot) { return dot != row[0]; }) - row);
-        EXPECT_NEAR(changes, line.column, 1) << "picture line " << line.pictureLine;
+    struct MidLine {
+        int pictureLine, column; // the first dot in the new colour, within one
+    };
+    const struct {
+        const char* program;
+        // Picture lines whose first dot has another colour than the line above's: two above the
+        // display (the raster lines 248 and 256 of the frame before), three inside it, and below
+        // it the blank's colour and two more bars.
+        std::vector<int> newColour;
+        // Written in the middle of a line: by the blank's handler after the display's last line,
+        // after a wait on line 200, and (both layers off) in the display window of line 90.
+        std::vector<MidLine> midLine;
+        const char* hash; // when the frame is the reference's pixel for pixel
+    } cases[] = {
+        {"video_border_bars",
+         {4, 12, 49, 109, 169, 212, 220, 234},
+         {{211, 53}, {219, 121}},
+         "67db6cccb0c6f6ee"},
+        {"video_border_burst",
+         {4, 12, 49, 110, 169, 212, 220, 234},
+         {{109, 210}, {211, 53}, {219, 121}},
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        TestMachine machine;
+        ASSERT_TRUE(machine.Load(c.program)) << c.program;
+        ASSERT_GT(machine.RunFrames(61), 0) << c.program;
+        std::vector<int> newColour;
+        for (int y = 1; y < PictureLines; ++y)
+            if (Picture[y][0] != Picture[y - 1][0]) newColour.push_back(y);
+        EXPECT_EQ(newColour, c.newColour) << c.program;
+        for (const MidLine& line : c.midLine) {
+            const uint16_t* row = Picture[line.pictureLine];
+            const auto first = std::find_if(row, row + 256, [row](uint16_t dot) { return dot != row[0]; });
+            EXPECT_NEAR(first - row, line.column, 1) << c.program << " picture line " << line.pictureLine;
+        }
+        // Elsewhere a line's last dot has the colour of its first.
+        for (int y = 0; y < PictureLines; ++y) {
+            const bool changes = std::any_of(c.midLine.begin(), c.midLine.end(),
+                                             [y](const MidLine& line) { return line.pictureLine == y; });
+            if (!changes) {
+                ASSERT_EQ(Picture[y][255], Picture[y][0]) << c.program << " picture line " << y;
+            }
+        }
+        if (c.hash) {
+            EXPECT_EQ(machine.FrameHash(), c.hash) << c.program;
+        }
     }
-    EXPECT_EQ(machine.FrameHash(), "67db6cccb0c6f6ee");
 }
 
 } // namespace
