@@ -36,13 +36,13 @@ DotClockMode CurrentMode() {
 }
 
 // The border colour's changes of the last frame or so, each at the master clock it was written,
-// oldest first (a ring: past its size the oldest are forgotten). Empty: the border showed one
-// colour all along, the one in the colour table.
+// oldest first (a ring that holds two frames of a colour written every 8 cycles; past that the
+// oldest are forgotten). Empty: the border showed one colour all along, the table's.
 struct BorderChange {
     int64_t at;
     uint16_t colour;
 };
-constexpr int32_t BorderChangesKept = 8192; // a power of two
+constexpr int32_t BorderChangesKept = 32768; // a power of two
 BorderChange BorderChanges[BorderChangesKept];
 int32_t OldestChange = 0, ChangeCount = 0;
 uint16_t ColourBeforeChanges = 0;

@@ -196,5 +196,23 @@ TEST(TimingProgram, BorderBarsChangeColourWhereTheReferenceDoes) {
     }
 }
 
+// The border colour written every 12 cycles all frame long: every line above and below the
+// display shows stripes 9 dots wide, as on the reference, the last lines too (they show the
+// writes of a frame before, the most a picture keeps).
+TEST(TimingProgram, BorderWrittenAllFrameShowsStripesOnEveryLine) {
+    TestMachine machine;
+    ASSERT_TRUE(machine.Load("video_border_loop"));
+    ASSERT_GT(machine.RunFrames(61), 0);
+    for (int y = 0; y < PictureLines; ++y) {
+        if (y >= 19 && y < 211) continue; // the display's lines
+        std::vector<int> changes;
+        for (int x = 1; x < 256; ++x)
+            if (Picture[y][x] != Picture[y][x - 1]) changes.push_back(x);
+        ASSERT_GE(changes.size(), 28u) << "picture line " << y;
+        for (size_t i = 1; i < changes.size(); ++i)
+            ASSERT_EQ(changes[i] - changes[i - 1], 9) << "picture line " << y << " dot " << changes[i];
+    }
+}
+
 } // namespace
 } // namespace tessel::test
