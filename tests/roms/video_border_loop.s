@@ -10,12 +10,7 @@ scratch: .res 1
 .code
 reset:
     chequer_start $0000, $0000
-    lda #$04
-    sta VCE_CR          ; 263 lines a frame
-    vreg VDC_HSR, $0402 ; 16 dots of border left of the display
-    vreg VDC_HDR, $051B ; 224 dots
-    vreg VDC_VPR, $1F02 ; 19 picture lines above it
-    vreg VDC_VDW, $00BF ; 192 lines
+    chequer_window
     vreg VDC_CR, $0080  ; background, no interrupt
     stz VCE_ADDRL
     lda #$01
