@@ -700,6 +700,7 @@ void TDapSession::WriteMemory(const TJson& request) {
         bank.storage[at & 0x1FFF] = bytes[i];
         ++written;
     }
+    if (written > 0) PceChangedFromOutside();
     travel_.KeepNow();
     Respond(request, TJson().Set("bytesWritten", written));
 }

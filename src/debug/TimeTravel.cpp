@@ -98,6 +98,11 @@ void TTimeTravel::Forget() {
     buffer_.Clear();
     moments_.clear();
     timeline_ = PceTimeline();
+    outside_ = PceOutsideChanges();
+}
+
+bool TTimeTravel::OtherMachine() const {
+    return timeline_ != PceTimeline() || outside_ != PceOutsideChanges();
 }
 
 void TTimeTravel::Stop() {
@@ -111,7 +116,7 @@ void TTimeTravel::OnFrame(void* self) {
 
 // A rerun passes the frame ends kept already: only a moment later than the newest is new.
 void TTimeTravel::Keep() {
-    if (timeline_ != PceTimeline()) Forget(); // replaying the old one would make a past up
+    if (OtherMachine()) Forget(); // replaying the old one would make a past up
     int64_t now = ClockNow();
     if (!moments_.empty() && now <= moments_.back().cycle) return;
     StateBytesInto(scratch_);
@@ -132,7 +137,7 @@ void TTimeTravel::KeepNow() {
 }
 
 int64_t TTimeTravel::Oldest() const {
-    return moments_.empty() || timeline_ != PceTimeline() ? -1 : moments_.front().cycle;
+    return moments_.empty() || OtherMachine() ? -1 : moments_.front().cycle;
 }
 
 int TTimeTravel::Before(int64_t cycle) const {

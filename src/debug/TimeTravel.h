@@ -31,8 +31,10 @@ class TTimeTravel {
     TTimeTravel& operator=(const TTimeTravel&) = delete;
 
     // From now on (the machine paused, a ROM loaded), every frame's end is kept. A ROM loaded,
-    // a reset or a state loaded since (PceTimeline) forgets what was kept before: the history
-    // starts again at the next frame's end or step back.
+    // a reset or a state loaded since (PceTimeline), or a change from outside (PceOutsideChanges:
+    // memory written by hand, cheats or region changed) forgets what was kept before, since a
+    // rerun from there would not make that change: the history starts again at the next frame's
+    // end or step back.
     void Start();
     void Stop();
 
@@ -51,7 +53,8 @@ class TTimeTravel {
     // (false then, though the machine moved).
     bool BackToBreakpoint();
 
-    // The machine was changed by hand (memory written): reruns from now on start from it as it is.
+    // Keeps the machine as it is now, in place of a snapshot kept at this cycle: after a change
+    // from outside (then the history starts here), or where a pause stands between frame ends.
     void KeepNow();
 
     int64_t Oldest() const; // the earliest cycle it can go back to; -1 when nothing is kept
@@ -78,6 +81,7 @@ class TTimeTravel {
     static bool PadsThen(uint8_t* pads, void* self);
     static void OnFrame(void* self);
     void Forget();
+    bool OtherMachine() const; // replaced or changed from outside since the moments were kept
     void Keep();
     bool Restore(size_t index);
     bool RunTo(int64_t cycle);
@@ -101,6 +105,7 @@ class TTimeTravel {
     std::vector<uint8_t> scratch_;
     bool started_ = false;
     uint32_t timeline_ = 0; // PceTimeline() of the moments kept
+    uint32_t outside_ = 0;  // PceOutsideChanges() of the moments kept
 };
 
 } // namespace tessel

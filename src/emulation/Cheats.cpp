@@ -183,6 +183,7 @@ void PceSetCheats(std::vector<TCheat> cheats) {
         patches.push_back({byte, cheat.value, cheat.compare < 0 ? int16_t{-1} : cheat.compare});
     }
     PceChangeParked([&] {
+        if (kept != Set) PceChangedFromOutside();
         Set = std::move(kept);
         Patches = std::move(patches);
     });

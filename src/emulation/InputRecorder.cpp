@@ -36,8 +36,9 @@ void TInputRecorder::Start(const std::string& header) {
     changes_.clear();
     frames_ = 0;
     timeline_ = PceTimeline();
+    outside_ = PceOutsideChanges();
     region_ = PceRegion();
-    cut_ = false;
+    cut_ = nullptr;
     recording_ = true;
     JoypadObserve(Observe, this);
 }
@@ -50,18 +51,21 @@ void TInputRecorder::Stop() {
 
 void TInputRecorder::Observe(const uint8_t* pads, void* self) {
     auto& recorder = *static_cast<TInputRecorder*>(self);
-    if (recorder.cut_ || recorder.Replaced()) {
-        recorder.cut_ = true;
-        return;
-    }
+    if (!recorder.cut_) recorder.cut_ = recorder.Replaced();
+    if (recorder.cut_) return;
     const std::vector<Change>& changes = recorder.changes_;
     if (changes.empty() || changes.back().pads[0] != pads[0] || changes.back().pads[1] != pads[1])
         recorder.changes_.push_back({recorder.frames_, {pads[0], pads[1]}});
     ++recorder.frames_;
 }
 
-bool TInputRecorder::Replaced() const {
-    return timeline_ != PceTimeline() || region_ != PceRegion() || PceCheats() != cheats_;
+// A cheat or region change counts as an outside change too: those are named first.
+const char* TInputRecorder::Replaced() const {
+    if (timeline_ != PceTimeline()) return "the game was reset or replaced by a state";
+    if (PceCheats() != cheats_) return "its cheats changed";
+    if (region_ != PceRegion()) return "its region changed";
+    if (outside_ != PceOutsideChanges()) return "its memory was written from outside the game (a debugger)";
+    return nullptr;
 }
 
 std::string TInputRecorder::Script() const {
@@ -76,9 +80,7 @@ std::string TInputRecorder::Script() const {
         out << '\n';
     }
     out << "# " << frames_ << " frames recorded\n";
-    if (cut_)
-        out << "# then the game was reset, replaced by a state or given other cheats or region: the rest "
-               "of the session is not here\n";
+    if (cut_) out << "# then " << cut_ << ": the rest of the session is not here\n";
     return out.str();
 }
 

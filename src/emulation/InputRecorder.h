@@ -26,9 +26,11 @@ class TInputRecorder {
     bool Recording() const { return recording_; }
     int64_t Frames() const { return frames_; }
     // Whether the machine was replaced while recording (a reset, a state loaded, rewound or
-    // stepped back to, another ROM) or its cheats or region changed: a script holds none of
-    // that, so it ends where it happened.
-    bool Cut() const { return cut_; }
+    // stepped back to, another ROM), its cheats or region changed or its memory was written from
+    // outside (PceOutsideChanges): a script holds none of that, so it ends where it happened.
+    bool Cut() const { return cut_ != nullptr; }
+    // What happened there, as the script's last comment says it; empty when not cut.
+    std::string CutReason() const { return cut_ ? cut_ : ""; }
 
     // The script so far, ending with a comment that gives the number of frames recorded.
     std::string Script() const;
@@ -37,7 +39,8 @@ class TInputRecorder {
 
   private:
     static void Observe(const uint8_t* pads, void* self);
-    bool Replaced() const; // the machine is no longer the one recorded
+    // Why the machine is no longer the one recorded, or nullptr while it is.
+    const char* Replaced() const;
 
     struct Change {
         int64_t frame;
@@ -46,12 +49,13 @@ class TInputRecorder {
     std::string header_;
     std::vector<Change> changes_;
     int64_t frames_ = 0;
-    // The machine recorded: its PceTimeline(), cheats and region.
+    // The machine recorded: its PceTimeline(), PceOutsideChanges(), cheats and region.
     uint32_t timeline_ = 0;
+    uint32_t outside_ = 0;
     std::vector<TCheat> cheats_;
     Region region_ = Region::Pce;
     bool recording_ = false;
-    bool cut_ = false;
+    const char* cut_ = nullptr; // why the script ends before Stop
 };
 
 } // namespace tessel

@@ -36,6 +36,7 @@ std::atomic<bool> Initialised{false};
 std::atomic<bool> RomLoaded{false};
 std::atomic<bool> Paused{true};
 uint32_t Timeline = 0;
+uint32_t OutsideChanges = 0;
 std::atomic<bool> StopRequested{false}; // set from a signal handler: lock-free
 static_assert(std::atomic<bool>::is_always_lock_free);
 std::unique_ptr<TEvent> RunEvent;
@@ -321,8 +322,10 @@ void PceChangeParked(const std::function<void()>& change) {
 
 void PceSetRegion(Region region) {
     PceChangeParked([&] {
+        const Region before = PceRegion();
         RegionSetting = region;
         if (RomLoaded) ApplyRegion();
+        if (PceRegion() != before) PceChangedFromOutside();
     });
 }
 
@@ -475,6 +478,14 @@ bool PceLoadState(const std::string& fileName) {
 
 uint32_t PceTimeline() {
     return Timeline;
+}
+
+uint32_t PceOutsideChanges() {
+    return OutsideChanges;
+}
+
+void PceChangedFromOutside() {
+    ++OutsideChanges;
 }
 
 } // namespace tessel

@@ -43,6 +43,13 @@ bool PceLoadStateBytes(std::span<const uint8_t> state);
 // Changes whenever the machine is replaced (a ROM loaded, a reset, a state loaded): what was
 // recorded of its past (the debugger's history and call stack) belongs to another timeline.
 uint32_t PceTimeline();
+// Changes whenever the machine is changed from outside its own run while it goes on: memory
+// written by hand (a debugger's memory view, a debug adapter's write), its cheats or its console
+// changed. A replay of what it ran before (an input script, the debugger's history) would run
+// without that change and show another game; its call stack still holds.
+uint32_t PceOutsideChanges();
+// Said by whatever changes the paused machine so, right after the change.
+void PceChangedFromOutside();
 // Called on the running thread at the first slice boundary after each frame ends (the rewind
 // buffer's capture, the debugger's viewers), in the order added; at most FrameObserversMax at
 // once (false when full). Added and removed only while paused.

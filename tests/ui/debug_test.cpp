@@ -337,9 +337,12 @@ class DebugTest : public QObject {
         QCOMPARE(memory.ByteAt(0x200), 0x5A);
         QCOMPARE(memory.Search("5B 58"), 0x201); // bytes 1 and 2 of the pattern
         QCOMPARE(memory.SelectedOffset(), 0x201);
-        // An edit through the table's cell reaches work RAM.
+        // An edit through the table's cell reaches work RAM, said as a change from outside (an
+        // input recording ends there, the debugger's history starts there).
+        const uint32_t changes = PceOutsideChanges();
         memory.table()->item(0x300 / 16, 0)->setText("A7");
         QCOMPARE(int(WorkRam[0x300]), 0xA7);
+        QCOMPARE(PceOutsideChanges(), changes + 1);
         memory.ShowRegion(MemoryRegion::Vram);
         QCOMPARE(memory.ByteAt(2 * 5), 5 ^ 0xC3);
         QVERIFY(memory.Edit(2 * 7 + 1, 0x12));

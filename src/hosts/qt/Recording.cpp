@@ -60,8 +60,8 @@ bool TRecordingItems::StopRecording() {
     if (!saved)
         control_.message("Could not save the recording\n" + QString::fromLocal8Bit(error.c_str()));
     else if (recorder_.Cut())
-        control_.message(QString("The game was reset, a state loaded, or its cheats or region changed while "
-                                 "recording: the script holds the %1 frames before that\n%2")
+        control_.message(QString("While recording, %1: the script holds the %2 frames before that\n%3")
+                             .arg(QString::fromStdString(recorder_.CutReason()))
                              .arg(recorder_.Frames())
                              .arg(script_));
     ShowItems();

@@ -5,6 +5,7 @@
 #include "cpu/CPU.h"
 #include "debug/DebugInfo.h"
 #include "debug/Debugger.h"
+#include "emulation/Cheats.h"
 #include "emulation/PCE.h"
 #include "emulation/StateFile.h"
 #include "io/Clock.h"
@@ -13,6 +14,8 @@
 #include "video/IO_Video.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tessel::test {
 namespace {
@@ -261,6 +264,58 @@ TEST_F(TimeTravelTest, ALoadedStateOrAResetStartsTheHistoryAndTheCallsAfresh) {
         }
         EXPECT_GE(ClockNow(), loaded);
     }
+}
+
+// A change made from outside while paused is not in any snapshot before it, and a rerun from
+// one would not make it: the history starts again where it was made, the calls taken before it
+// still stand.
+TEST_F(TimeTravelTest, AChangeFromOutsideStartsTheHistoryThere) {
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"memory written",
+         [] {
+             RamBanks.work[0x1000] ^= 0xFF;
+             PceChangedFromOutside();
+         }},
+        {"cheat set",
+         [] {
+             PceSetCheats({{0x1F1001, 0x5A, -1}});
+         }},
+        {"region", [] { PceSetRegion(PceRegion() == Region::Tg16 ? Region::Pce : Region::Tg16); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        RunToCycle(ClockNow() + 2 * 119665); // a few frames kept
+        RunToBreakpointAt(At("inner"));
+        const std::vector<TCallFrame> calls = DebugCallStack();
+        ASSERT_EQ(calls.size(), 2u);
+        ASSERT_GE(travel_.Snapshots(), 2u);
+        change();
+        const int64_t changed = ClockNow();
+        const std::vector<uint8_t> after = StateBytes();
+        EXPECT_EQ(travel_.Oldest(), -1);
+        EXPECT_FALSE(travel_.BackInstruction());
+        EXPECT_FALSE(travel_.BackFrame());
+        EXPECT_EQ(ClockNow(), changed);
+        EXPECT_EQ(StateBytes(), after);
+        EXPECT_EQ(DebugCallStack(), calls);
+
+        // Kept at once by the one who changed it: a step back from later lands on it as changed.
+        travel_.KeepNow();
+        DebugStepInto();
+        EXPECT_LT(machine_.RunFrames(1), 0);
+        ASSERT_TRUE(travel_.BackInstruction());
+        EXPECT_EQ(ClockNow(), changed);
+        EXPECT_EQ(StateBytes(), after);
+        RunToCycle(changed + 2 * 119665);
+        while (travel_.BackFrame()) {
+        }
+        EXPECT_GE(ClockNow(), changed);
+    }
+    PceSetCheats({});
+    PceSetRegion(Region::Auto);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // A session played on the worker thread, as the window runs it, recorded and replayed by the
 // headless runner: the same frames give the same picture.
 #include "emulation/InputRecorder.h"
+#include "cpu/CPU.h"
 #include "emulation/PCE.h"
 #include "support/Machine.h"
 
@@ -89,25 +90,33 @@ TEST(InputRecorder, ScriptNamesItsOriginAndOnlyChanges) {
     EXPECT_NE(error.find("missing/dir/session"), std::string::npos) << error;
 }
 
-// A reset, a state loaded, a cheat or the region changed while recording ends the script there:
-// the frames after it ran on another machine than the one the script starts from, and no
-// script can say so.
+// A reset, a state loaded, a cheat or the region changed or memory written from outside (a
+// debugger) while recording ends the script there: the frames after it ran on another machine
+// than the one the script starts from, and no script can say so. What it holds replays.
 TEST(InputRecorder, AMachineChangedWhileRecordingEndsTheScriptWhereItHappened) {
     test::TempDir dir;
     std::string state = dir.Path("before.state");
     const struct {
         const char* what;
         std::function<void()> change;
+        const char* reason; // a word of the comment that ends the script
     } changes[] = {
-        {"reset", [] { PceResetHere(); }},
-        {"state loaded", [&] { ASSERT_TRUE(PceLoadState(state)); }},
+        {"reset", [] { PceResetHere(); }, "reset"},
+        {"state loaded", [&] { ASSERT_TRUE(PceLoadState(state)); }, "state"},
         {"cheat set",
          [] {
              PceSetCheats({{0x1F0020, 0x34, -1}});
-         }},
-        {"region", [] { PceSetRegion(Region::Tg16); }},
+         },
+         "cheats"},
+        {"region", [] { PceSetRegion(Region::Tg16); }, "region"},
+        {"memory written",
+         [] {
+             RamBanks.work[0x20] ^= 0xFF;
+             PceChangedFromOutside();
+         },
+         "memory"},
     };
-    for (const auto& [what, change] : changes) {
+    for (const auto& [what, change, reason] : changes) {
         SCOPED_TRACE(what);
         test::TestMachine machine;
         ASSERT_TRUE(machine.Load("demo"));
@@ -117,6 +126,7 @@ TEST(InputRecorder, AMachineChangedWhileRecordingEndsTheScriptWhereItHappened) {
         TInputRecorder recorder;
         recorder.Start("demo.pce");
         machine.RunFrames(6);
+        const std::string picture = machine.FrameHash();
         change();
         machine.RunFrames(4);
         recorder.Stop();
@@ -125,6 +135,11 @@ TEST(InputRecorder, AMachineChangedWhileRecordingEndsTheScriptWhereItHappened) {
         // The count, then a comment that says why the script ends there.
         std::string script = recorder.Script();
         EXPECT_TRUE(script.starts_with("# demo.pce\n0 1:i\n# 6 frames recorded\n# then ")) << script;
+        EXPECT_NE(recorder.CutReason().find(reason), std::string::npos) << recorder.CutReason();
+        EXPECT_NE(script.find(recorder.CutReason()), std::string::npos) << script;
+        std::string saved = dir.Path("session");
+        ASSERT_TRUE(recorder.Save(saved, error)) << error;
+        EXPECT_EQ(HeadlessHash(dir, test::RomPath("demo") + " --frames 6 --input " + saved), picture);
         recorder.Start("demo.pce"); // a new recording starts on the machine as it is now
         machine.RunFrames(2);
         EXPECT_FALSE(recorder.Cut());

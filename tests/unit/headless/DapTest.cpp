@@ -248,6 +248,16 @@ TEST(Dap, AnEditorStopsOnASourceLineStepsBackAndWatchesData) {
     EXPECT_EQ(frames.Items()[1]["line"].Number(), LineHolding(source, "jsr inner"));
     EXPECT_EQ(frames.Items()[2]["line"].Number(), LineHolding(source, "jsr outer"));
 
+    // A byte written from the editor is in no moment kept before: no step back past it.
+    TJson wrote = client.Request("writeMemory", Args({{"memoryReference", "counter"}, {"data", "dw=="}}));
+    EXPECT_EQ(wrote["body"]["bytesWritten"].Number(), 1);
+    const std::string written = Registers(client);
+    TJson back =
+        client.Response(client.Send("stepBack", Args({{"threadId", 1}, {"granularity", "instruction"}})));
+    EXPECT_FALSE(back["success"].Bool()) << back.Write();
+    EXPECT_EQ(Registers(client), written);
+    EXPECT_EQ(Evaluate(client, "[counter]"), "$77 (119)");
+
     TJson unknown = client.Response(client.Send("frobnicate"));
     EXPECT_FALSE(unknown["success"].Bool());
     EXPECT_EQ(unknown["message"].String(), "unknown request \"frobnicate\"");

@@ -155,6 +155,7 @@ bool TMemoryWindow::Edit(int offset, uint8_t value) {
     if (offset < 0 || offset >= Size() || !PceIsRomLoaded()) return false;
     menu_.WithPaused([&] {
         Write(offset, value);
+        PceChangedFromOutside();
         menu_.Snapshot(); // taken again, edit included
         menu_.travel().KeepNow();
     });
