@@ -270,7 +270,8 @@ void TDebuggerWindow::AddWatch(const QString& expression) {
 void TDebuggerWindow::FillWatches() {
     watches_->clear();
     bool paused = PceIsRomLoaded() && PceIsPaused();
-    TCpuRegisters registers = CpuGetRegisters();
+    // A running machine's registers belong to the worker thread: read them only when paused.
+    const TCpuRegisters registers = paused ? CpuGetRegisters() : TCpuRegisters{};
     for (const QString& text : watchTexts_) {
         int64_t value = 0;
         std::string error;
