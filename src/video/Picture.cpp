@@ -18,20 +18,19 @@ namespace {
 
 constexpr int64_t LineMasterClocks = int64_t{CyclesPerLine} * MasterClocksPerCycle;
 constexpr int64_t FrameMasterClocks = int64_t{CyclesPerFrame} * MasterClocksPerCycle;
-// A colour written shows in the border this many master clocks sooner than in the display
-// (measured on the reference: the display's dots come out of the controller later).
-constexpr int64_t BorderLead = 12;
 
-// By dot clock: dots of a picture line, and the picture column of the display start for
-// HDS = 0 (HDS counts tiles of 8 dots). At 5.37 MHz the usual HDS of 2 starts at the left edge.
+// By dot clock: dots of a picture line, the picture column of the display start for HDS = 0
+// (HDS counts tiles of 8 dots; at 5.37 MHz the usual HDS of 2 starts at the left edge), and how
+// many master clocks sooner a colour written shows in the border than in the display (measured
+// on the reference with writes in the middle of border lines).
 struct DotClockMode {
-    int32_t width, leftAtZeroHds;
+    int32_t width, leftAtZeroHds, borderLead;
 };
 DotClockMode CurrentMode() {
     switch (PaletteDotClock()) {
-    case DotClock5Mhz: return {256, -16};
-    case DotClock7Mhz: return {341, -30};
-    default: return {512, -88};
+    case DotClock5Mhz: return {256, -16, 12};
+    case DotClock7Mhz: return {341, -30, 15};
+    default: return {512, -88, 8};
     }
 }
 
@@ -140,7 +139,8 @@ void ComposePicture(int64_t lineStart) {
     const int32_t dot = MasterClocksPerDot();
     const int64_t displayStart =
         now - Vdc.DisplayEndLine * LineMasterClocks + DisplayStartCycles() * MasterClocksPerCycle;
-    BorderScan scan{displayStart + int64_t{1 - geometry.left} * dot + BorderLead, now, dot, {}, {}};
+    const int32_t lead = CurrentMode().borderLead;
+    BorderScan scan{displayStart + int64_t{1 - geometry.left} * dot + lead, now, dot, {}, {}};
     BorderScan* changes = ChangeCount > 0 ? &scan : nullptr;
     for (int32_t y = 0; y < PictureLines; ++y) {
         uint16_t* row = Picture[y];

@@ -10,7 +10,7 @@ scratch: .res 1
 .code
 reset:
     chequer_start $0000, $0000
-    chequer_window
+    chequer_window $04, $0402, $051B ; 5.37 MHz, 224 dots
     vreg VDC_CR, $0080  ; background, no interrupt
     stz VCE_ADDRL
     lda #$01

@@ -142,44 +142,52 @@ TEST(TimingProgram, RasterBarsChangeColourWhereTheReferenceDoes) {
 }
 
 // Bars in the border: the border colour rewritten from raster interrupts below the display,
-// above the next one and inside it, around a display narrower and shorter than the picture;
-// with both layers off the display window shows the border too. Where the colour changes, as the
-// reference shows it.
+// above the next one and inside it, around a display narrower and shorter than the picture, at
+// each dot clock; with both layers off the display window shows the border too. Where the colour
+// changes, as the reference shows it.
 TEST(TimingProgram, BorderBarsChangeColourWhereTheReferenceDoes) {
     struct MidLine {
         int pictureLine, column; // the first dot in the new colour, within one
     };
+    // Picture lines whose first dot has another colour than the line above's: two above the
+    // display (the raster lines 248 and 256 of the frame before), three inside it, and below it
+    // the blank's colour and two more bars.
+    const std::vector<int> bars = {4, 12, 49, 109, 169, 212, 220, 234};
     const struct {
         const char* program;
-        // Picture lines whose first dot has another colour than the line above's: two above the
-        // display (the raster lines 248 and 256 of the frame before), three inside it, and below
-        // it the blank's colour and two more bars.
+        int width;
+        // Empty: not compared (at 10.74 MHz the reference's frame has a line fewer, so its lines
+        // above the display change a line later).
         std::vector<int> newColour;
         // Written in the middle of a line: by the blank's handler after the display's last line,
         // after a wait on line 200, and (both layers off) in the display window of line 90.
         std::vector<MidLine> midLine;
         const char* hash; // when the frame is the reference's pixel for pixel
     } cases[] = {
-        {"video_border_bars",
-         {4, 12, 49, 109, 169, 212, 220, 234},
-         {{211, 53}, {219, 121}},
-         "67db6cccb0c6f6ee"},
+        {"video_border_bars", 256, bars, {{211, 53}, {219, 121}}, "67db6cccb0c6f6ee"},
         {"video_border_burst",
+         256,
          {4, 12, 49, 110, 169, 212, 220, 234},
          {{109, 210}, {211, 53}, {219, 121}},
          nullptr},
+        {"video_border_bars7", 341, bars, {{211, 84}, {219, 162}}, nullptr},
+        {"video_border_bars10", 512, {}, {{211, 109}, {219, 244}}, nullptr},
     };
     for (const auto& c : cases) {
         TestMachine machine;
         ASSERT_TRUE(machine.Load(c.program)) << c.program;
         ASSERT_GT(machine.RunFrames(61), 0) << c.program;
-        std::vector<int> newColour;
-        for (int y = 1; y < PictureLines; ++y)
-            if (Picture[y][0] != Picture[y - 1][0]) newColour.push_back(y);
-        EXPECT_EQ(newColour, c.newColour) << c.program;
+        ASSERT_EQ(CurrentPictureGeometry().width, c.width) << c.program;
+        if (!c.newColour.empty()) {
+            std::vector<int> newColour;
+            for (int y = 1; y < PictureLines; ++y)
+                if (Picture[y][0] != Picture[y - 1][0]) newColour.push_back(y);
+            EXPECT_EQ(newColour, c.newColour) << c.program;
+        }
         for (const MidLine& line : c.midLine) {
             const uint16_t* row = Picture[line.pictureLine];
-            const auto first = std::find_if(row, row + 256, [row](uint16_t dot) { return dot != row[0]; });
+            const auto first =
+                std::find_if(row, row + c.width, [row](uint16_t dot) { return dot != row[0]; });
             EXPECT_NEAR(first - row, line.column, 1) << c.program << " picture line " << line.pictureLine;
         }
         // Elsewhere a line's last dot has the colour of its first.
@@ -187,7 +195,7 @@ TEST(TimingProgram, BorderBarsChangeColourWhereTheReferenceDoes) {
             const bool changes = std::any_of(c.midLine.begin(), c.midLine.end(),
                                              [y](const MidLine& line) { return line.pictureLine == y; });
             if (!changes) {
-                ASSERT_EQ(Picture[y][255], Picture[y][0]) << c.program << " picture line " << y;
+                ASSERT_EQ(Picture[y][c.width - 1], Picture[y][0]) << c.program << " picture line " << y;
             }
         }
         if (c.hash) {
