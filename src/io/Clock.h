@@ -14,8 +14,10 @@ constexpr double CyclesPerSecond = 630e6 / 88; // 7,159,090.9
 constexpr int32_t MasterClocksPerCycle = 3;
 constexpr int32_t CyclesPerLine = 455;
 constexpr int32_t LinesPerFrame = 263;
-constexpr int32_t CyclesPerFrame = LinesPerFrame * CyclesPerLine;    // 119,665
-constexpr double FramesPerSecond = CyclesPerSecond / CyclesPerFrame; // 59.826
+constexpr int32_t CyclesPerFrame = LinesPerFrame * CyclesPerLine;               // 119,665
+constexpr double FramesPerSecond = CyclesPerSecond / CyclesPerFrame;            // 59.826
+constexpr int32_t MasterClocksPerLine = MasterClocksPerCycle * CyclesPerLine;   // 1365
+constexpr int32_t MasterClocksPerFrame = MasterClocksPerCycle * CyclesPerFrame; // 358,995
 
 // The exact cycle now: inside an I/O handler, the cycle of that access; between runs, the cycle
 // the machine has reached. (The processor's.)

@@ -16,9 +16,6 @@ uint16_t Picture[PictureLines][PictureMaxWidth];
 
 namespace {
 
-constexpr int64_t LineMasterClocks = int64_t{CyclesPerLine} * MasterClocksPerCycle;
-constexpr int64_t FrameMasterClocks = int64_t{CyclesPerFrame} * MasterClocksPerCycle;
-
 // By dot clock: dots of a picture line, the picture column of the display start for HDS = 0
 // (HDS counts tiles of 8 dots; at 5.37 MHz the usual HDS of 2 starts at the left edge), and how
 // many master clocks sooner a colour written shows in the border than in the display (measured
@@ -77,8 +74,8 @@ struct BorderScan {
     int32_t dot;
     BorderWalk scanned, frameBefore;
     uint16_t At(int32_t line, int32_t column) {
-        const int64_t end = firstDotEnd + line * LineMasterClocks + int64_t{column} * dot;
-        return end <= now ? scanned.At(end) : frameBefore.At(end - FrameMasterClocks);
+        const int64_t end = firstDotEnd + line * MasterClocksPerLine + int64_t{column} * dot;
+        return end <= now ? scanned.At(end) : frameBefore.At(end - MasterClocksPerFrame);
     }
 };
 
@@ -95,7 +92,7 @@ void FillBorder(uint16_t* row, int32_t from, int32_t to, BorderScan* scan, int32
 // Forgets the changes no later picture shows: those before the one in effect a frame ago (and
 // that one too when it is the last: the table holds its colour).
 void ForgetOldChanges(int64_t now) {
-    const int64_t frameAgo = now - FrameMasterClocks;
+    const int64_t frameAgo = now - MasterClocksPerFrame;
     while (ChangeCount > 1 && Change(1).at <= frameAgo)
         DropOldestChange();
     if (ChangeCount == 1 && Change(0).at <= frameAgo) ChangeCount = 0;
@@ -138,7 +135,7 @@ void ComposePicture(int64_t lineStart) {
     const int64_t now = lineStart * MasterClocksPerCycle;
     const int32_t dot = MasterClocksPerDot();
     const int64_t displayStart =
-        now - Vdc.DisplayEndLine * LineMasterClocks + DisplayStartCycles() * MasterClocksPerCycle;
+        now - Vdc.DisplayEndLine * MasterClocksPerLine + DisplayStartCycles() * MasterClocksPerCycle;
     const int32_t lead = CurrentMode().borderLead;
     BorderScan scan{displayStart + int64_t{1 - geometry.left} * dot + lead, now, dot, {}, {}};
     BorderScan* changes = ChangeCount > 0 ? &scan : nullptr;

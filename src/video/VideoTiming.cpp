@@ -40,7 +40,7 @@ namespace {
 // A line is 1365 master clocks. It starts as the last line's display ends, and its own display
 // begins that much later less its width, less two master clocks (measured on the reference
 // with raster bars).
-constexpr int32_t LineMasterClocks = MasterClocksPerCycle * CyclesPerLine, DisplayEndLag = -2;
+constexpr int32_t DisplayEndLag = -2;
 // The vertical-blank interrupt comes this many cycles after its line's display starts (measured
 // on the reference: a raster interrupt to the blank's, against the blank's to the next raster).
 constexpr int32_t BlankIrqLag = 6;
@@ -153,7 +153,7 @@ int32_t MasterClocksPerDot() {
 }
 
 int32_t DisplayStartCycles() {
-    return (LineMasterClocks - DrawnWidth() * MasterClocksPerDot() + DisplayEndLag) / MasterClocksPerCycle;
+    return (MasterClocksPerLine - DrawnWidth() * MasterClocksPerDot() + DisplayEndLag) / MasterClocksPerCycle;
 }
 
 void VdcEvent() {
