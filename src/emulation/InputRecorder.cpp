@@ -59,13 +59,14 @@ void TInputRecorder::Observe(const uint8_t* pads, void* self) {
     ++recorder.frames_;
 }
 
-// A cheat or region change counts as an outside change too: those are named first.
+// A change of cheats or region counts among the changes from outside; only once one has come is
+// it worth finding which (the cheats are not copied every frame).
 const char* TInputRecorder::Replaced() const {
     if (timeline_ != PceTimeline()) return "the game was reset or replaced by a state";
+    if (outside_ == PceOutsideChanges()) return nullptr;
     if (PceCheats() != cheats_) return "its cheats changed";
     if (region_ != PceRegion()) return "its region changed";
-    if (outside_ != PceOutsideChanges()) return "its memory was written from outside the game (a debugger)";
-    return nullptr;
+    return "its memory was written from outside the game (a debugger)";
 }
 
 std::string TInputRecorder::Script() const {
